@@ -5,12 +5,15 @@
 namespace {
 
 // Identification bytes: type 0x01 QOR1, 0x02 QOR2; series 0x21 to 0x23 for series 1 to 3.
-// Anything else has no list entry (-1), which the model refuses: it keeps what it has.
+// The reply has no checksum, so a byte outside these is a garbled reply, not a decoder.
+bool IsKnownIdentity(std::uint8_t type, std::uint8_t series) {
+  return (type == 0x01 || type == 0x02) && series >= 0x21 && series <= 0x23;
+}
 int TypeFromByte(std::uint8_t byte) {
-  return (byte == 0x01 || byte == 0x02) ? byte - 1 : -1;
+  return byte - 1;
 }
 int SeriesFromByte(std::uint8_t byte) {
-  return (byte >= 0x21 && byte <= 0x23) ? byte - 0x21 : -1;
+  return byte - 0x21;
 }
 
 constexpr std::uint8_t Series3ShortIdentifyAnswer = 0x22;
@@ -20,6 +23,9 @@ constexpr std::uint8_t RevisionMarkLast = 0x2F;
 std::string RevisionText(std::uint8_t letter) {
   return std::string{'\'', static_cast<char>(letter), '\''};
 }
+
+// Bytes passed over while waiting for the 'F' that ends a series 3 user frame's reply.
+constexpr int MaxSeries3ReplyBytes = 64;
 
 constexpr int ConnectReplySize = 6;
 constexpr int IdentifyReplyMax = 3;
@@ -142,6 +148,28 @@ void TKebLink::StepBack(int steps) {
   Host_.ProcessMessages();
 }
 
+// The holder's number is read as such, so its low byte is never taken for the closing 'F'
+// (user 70 is 0x00 0x46).
+TSeries3UserReply TKebLink::ReadSeries3UserReply(std::uint8_t first) {
+  TSeries3UserReply reply;
+  std::uint8_t byte = first;
+  for (int passed = 0; passed < MaxSeries3ReplyBytes; ++passed) {
+    if (byte == SignalAccepted) {
+      reply.Ended = true;
+      return reply;
+    }
+    if (byte == SignalDuplicate) {
+      std::array<std::uint8_t, 2> holder{};
+      if (ReadBytes(holder.data(), 2) != 2)
+        return reply;
+      reply.Holder = holder[0] * 256 + holder[1];
+    }
+    if (!ReadByte(byte))
+      return reply;
+  }
+  return reply;
+}
+
 // --- Identification ---------------------------------------------------------------------
 
 TLinkResult TKebLink::Connect(TFrameBuffer &frame) {
@@ -177,15 +205,23 @@ TLinkResult TKebLink::ReadRevision(TFrameBuffer &frame) {
 }
 
 // An older series 3 answers the long identify like a series 2; the short identify tells.
-bool TKebLink::ShortIdentifySaysSeries3(TFrameBuffer &frame, std::uint8_t type) {
+// Silence or a short answer is a decoder that does not know the short form: a series 2.
+TKebLink::TShortIdentify TKebLink::AskShortIdentify(TFrameBuffer &frame, std::uint8_t type) {
   frame[4] = ShortFrameStart;
   SendFrame(frame, 4, ShortFrameSize);
   Host_.ProcessMessages();
   SetReadTimeout(ShortIdentifyTimeout);
   std::array<std::uint8_t, 2> answer{};
-  return ReadBytes(answer.data(), 2) == 2 && answer[0] == type && answer[1] == Series3ShortIdentifyAnswer;
+  if (ReadBytes(answer.data(), 2) != 2)
+    return TShortIdentify::NotSeries3;
+  if (!IsKnownIdentity(answer[0], answer[1]))
+    return TShortIdentify::Garbled;
+  return answer[0] == type && answer[1] == Series3ShortIdentifyAnswer ? TShortIdentify::Series3
+                                                                      : TShortIdentify::NotSeries3;
 }
 
+// A reply naming no known type and series ends the identification before the model takes any
+// of it, so nothing is read into the window nor written to a decoder that was not identified.
 TLinkResult TKebLink::IdentifyDecoder() {
   DrainInput();
   TFrameBuffer frame = CommandFrameBuffer(Config_.Settings.ManagementCodeBytes(), kcConnect);
@@ -206,14 +242,21 @@ TLinkResult TKebLink::IdentifyDecoder() {
     Config_.SetDecoderSeries(0); // a series 1 cannot identify itself; the type stays
     return lrOK;
   case 3:
+    if (!IsKnownIdentity(reply[0], reply[1]))
+      return lrUnknownError;
     Config_.SetDecoderType(TypeFromByte(reply[0]));
     Config_.SetDecoderSeries(SeriesFromByte(reply[1]));
     Config_.DecoderRevision = RevisionText(reply[2]);
     return lrOK;
   case 2: {
+    if (!IsKnownIdentity(reply[0], reply[1]))
+      return lrUnknownError;
+    const TShortIdentify shortAnswer = AskShortIdentify(frame, reply[0]);
+    if (shortAnswer == TShortIdentify::Garbled)
+      return lrUnknownError;
     Config_.SetDecoderType(TypeFromByte(reply[0]));
     TLinkResult result = lrOK;
-    if (ShortIdentifySaysSeries3(frame, reply[0])) {
+    if (shortAnswer == TShortIdentify::Series3) {
       Config_.SetDecoderSeries(2);
       result = ReadRevision(frame);
     } else {
@@ -259,12 +302,14 @@ bool TKebLink::ReceiveBlock(std::uint8_t *place, int size, std::uint8_t &sum) {
   return true;
 }
 
-TLinkResult TKebLink::ReadSettingsBlock(bool users, std::uint8_t header, TMemoryRead &memory, int &retries) {
+TLinkResult TKebLink::ReadSettingsBlock(const TUsersWanted &usersWanted, std::uint8_t header,
+                                        TMemoryRead &memory, int &retries, bool &users) {
   for (;;) {
     std::uint8_t sum = header;
     ReceiveBlock(memory.Settings.data(), SettingsBlockSize, sum); // missing bytes count as a bad sum
     std::uint8_t checksum = 0;
     if (ReadByte(checksum) && checksum == sum) {
+      users = usersWanted(memory.Settings);
       if (users)
         SendSignal(SignalAccepted);
       else if (Config_.DecoderSeries() == 0 && retries == 0)
@@ -306,6 +351,10 @@ TLinkResult TKebLink::ReadUserBlocks(int blocks, TMemoryRead &memory, int &retri
 }
 
 TLinkResult TKebLink::ReadDecoderMemory(bool users, TMemoryRead &memory) {
+  return ReadDecoderMemory([users](const TSettingsBlock &) { return users; }, memory);
+}
+
+TLinkResult TKebLink::ReadDecoderMemory(const TUsersWanted &usersWanted, TMemoryRead &memory) {
   int blocks = UserBlocksFor(Config_);
   memory.UserBlocks = 0;
 
@@ -317,7 +366,9 @@ TLinkResult TKebLink::ReadDecoderMemory(bool users, TMemoryRead &memory) {
     return headerResult;
 
   int retries = 0;
-  if (const TLinkResult settings = ReadSettingsBlock(users, header, memory, retries); settings != lrOK)
+  bool users = false;
+  if (const TLinkResult settings = ReadSettingsBlock(usersWanted, header, memory, retries, users);
+      settings != lrOK)
     return settings;
   SetReadTimeout(HeaderTimeout);
   if (!users)

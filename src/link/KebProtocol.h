@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 
 // The KEB byte protocol: frames with an 8-bit sum, one-byte signals, the identification
 // handshake and the read transfer. The link is request and reply, driven from here.
@@ -81,6 +83,14 @@ struct TMemoryRead {
   }
 };
 
+// The reply to a series 3 user frame: 'F' once the decoder has taken the frame, preceded by
+// ']' and the holder's number (high, low) when a code of the frame is held by another user and
+// so was not stored.
+struct TSeries3UserReply {
+  bool Ended = false;        // the closing 'F' came
+  std::optional<int> Holder; // the user holding a code of the frame
+};
+
 // User blocks a decoder of the model's type and series sends: 8, or 12 (QOR1) and 16 (QOR2)
 // on a series 3.
 int UserBlocksFor(const TDecoderConfiguration &config);
@@ -110,21 +120,30 @@ public:
   void StepProgress();
   void StepBack(int steps);
 
+  // The rest of a series 3 user frame's reply after its first byte. Other bytes before the
+  // 'F' are passed over, a bounded number of them.
+  TSeries3UserReply ReadSeries3UserReply(std::uint8_t first);
+
   // The handshake; leaves the decoder's type, series and revision in the model.
   TLinkResult IdentifyDecoder();
   // The read transfer, right after identification: settings block and, when users is set,
   // the user blocks.
   TLinkResult ReadDecoderMemory(bool users, TMemoryRead &memory);
+  // The same, the user blocks wanted or not as usersWanted says once the settings block is in.
+  using TUsersWanted = std::function<bool(const TSettingsBlock &)>;
+  TLinkResult ReadDecoderMemory(const TUsersWanted &usersWanted, TMemoryRead &memory);
 
 private:
   // Waits in slices, the caller's events processed between them, until input waits (true) or
   // until ms after start (false).
   bool AwaitInput(std::uint32_t start, std::uint32_t until);
   TLinkResult Connect(TFrameBuffer &frame);
-  bool ShortIdentifySaysSeries3(TFrameBuffer &frame, std::uint8_t type);
+  enum class TShortIdentify { Series3, NotSeries3, Garbled };
+  TShortIdentify AskShortIdentify(TFrameBuffer &frame, std::uint8_t type);
   TLinkResult ReadRevision(TFrameBuffer &frame);
   TLinkResult ReadHeaderByte(std::uint8_t &header);
-  TLinkResult ReadSettingsBlock(bool users, std::uint8_t header, TMemoryRead &memory, int &retries);
+  TLinkResult ReadSettingsBlock(const TUsersWanted &usersWanted, std::uint8_t header, TMemoryRead &memory,
+                                int &retries, bool &users);
   bool ReceiveBlock(std::uint8_t *place, int size, std::uint8_t &sum);
   TLinkResult ReadUserBlocks(int blocks, TMemoryRead &memory, int &retries);
 

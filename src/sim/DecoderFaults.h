@@ -25,7 +25,9 @@ enum class TSimFault {
   BadChecksum, // blocks only: the checksum byte is wrong
   Garbage,     // every byte of the reply, a block's checksum included, becomes 0x3F ('?')
   LineClosed,  // the first half of the reply is sent, then the line goes dead
-  HeldByOther, // user frames: ']' and OtherSlot (high, low) instead of the answer; nothing stored
+  HeldByOther, // user frames: ']' and OtherSlot (high, low) (and 'F' on a series 3) instead of
+               // the answer; nothing stored
+  ChangedByte, // one byte of the reply, ByteAt, becomes ByteValue (a reply without checksum)
 };
 
 struct TSimFaultSpec {
@@ -36,6 +38,8 @@ struct TSimFaultSpec {
   int Times = 1;      // how many matching replies it spoils; then it is spent
   int CutLength = -1; // CutReply: bytes that still go out, -1 half of the reply
   int OtherSlot = 0;  // HeldByOther: the user number the answer names
+  int ByteAt = 0;     // ChangedByte: which byte of the reply
+  std::uint8_t ByteValue = 0;
 };
 
 // The faults switched on for one decoder; each spoils its next Times matching replies.

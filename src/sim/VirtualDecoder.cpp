@@ -344,8 +344,7 @@ void TVirtualDecoder::ClearCodes() {
 
 void TVirtualDecoder::StoreUsers(int first, std::span<const std::uint8_t> records) {
   if (const auto fault = Faults_.TakeKind(TSimFault::HeldByOther, TSimStep::UserFrame, first)) {
-    Send(std::vector<std::uint8_t>{HeldByOther, static_cast<std::uint8_t>(fault->OtherSlot >> 8),
-                                   static_cast<std::uint8_t>(fault->OtherSlot & 0xFF)});
+    Send(HeldReply(fault->OtherSlot));
     return; // as if another slot held the code: nothing stored
   }
   const int count = static_cast<int>(records.size()) / UserRecordSize;
@@ -359,8 +358,7 @@ void TVirtualDecoder::StoreUsers(int first, std::span<const std::uint8_t> record
     std::copy_n(records.begin() + k * UserRecordSize, UserRecordSize, record.begin());
     const int holder = Memory_.FindCode(DecodeDigitNibbles(record, MaxCodeLength), slot);
     if (holder >= 0) {
-      Reply(TSimStep::UserFrame, first,
-            {HeldByOther, static_cast<std::uint8_t>(holder >> 8), static_cast<std::uint8_t>(holder & 0xFF)});
+      Reply(TSimStep::UserFrame, first, HeldReply(holder));
       return;
     }
     if (slot == Options_.DropSlot)
@@ -371,6 +369,15 @@ void TVirtualDecoder::StoreUsers(int first, std::span<const std::uint8_t> record
     MemoryChanged_ = true;
   }
   Reply(TSimStep::UserFrame, first, {Accepted});
+}
+
+// ']' and the holder's number; a series 3 then closes its answer to the frame with 'F'.
+std::vector<std::uint8_t> TVirtualDecoder::HeldReply(int holder) const {
+  std::vector<std::uint8_t> reply{HeldByOther, static_cast<std::uint8_t>(holder >> 8),
+                                  static_cast<std::uint8_t>(holder & 0xFF)};
+  if (Options_.Series == 3)
+    reply.push_back(Accepted);
+  return reply;
 }
 
 // --- the read transfer ---
@@ -452,9 +459,13 @@ bool TVirtualDecoder::Reply(TSimStep step, int index, std::vector<std::uint8_t> 
     Send(bytes);
     return true;
   case TSimFault::HeldByOther:
-    Send(std::vector<std::uint8_t>{HeldByOther, static_cast<std::uint8_t>(fault->OtherSlot >> 8),
-                                   static_cast<std::uint8_t>(fault->OtherSlot & 0xFF)});
+    Send(HeldReply(fault->OtherSlot));
     return false;
+  case TSimFault::ChangedByte:
+    if (fault->ByteAt >= 0 && static_cast<std::size_t>(fault->ByteAt) < bytes.size())
+      bytes[static_cast<std::size_t>(fault->ByteAt)] = fault->ByteValue;
+    Send(bytes);
+    return true;
   case TSimFault::LineClosed:
     firstPart(static_cast<int>(bytes.size() / 2));
     LineDown_ = true;

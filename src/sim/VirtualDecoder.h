@@ -126,8 +126,11 @@ private:
   void SetSetting(std::uint8_t location, std::span<const std::uint8_t, 5> data);
   void SetManagementCode(std::span<const std::uint8_t, 5> data);
   void ClearCodes();
-  // Stores the records of consecutive users from first and answers once for the frame.
+  // Stores the records of consecutive users from first and answers once for the frame; a code
+  // another user holds stops it there, unstored.
   void StoreUsers(int first, std::span<const std::uint8_t> records);
+  // The answer naming the user that holds a code.
+  std::vector<std::uint8_t> HeldReply(int holder) const;
 
   void StartTransfer();
   void SendSettingsBlock(std::uint8_t header);

@@ -70,6 +70,40 @@ TEST_F(KebLinkTest, DelayWithoutMessagesLeavesTheWindowAlone) {
   EXPECT_EQ(Host.Processed, 0);
 }
 
+// --- The reply to a series 3 user frame -------------------------------------------------
+
+struct TSeries3ReplyCase {
+  const char *Name;
+  TBytes Reply; // the first byte, then what follows it on the line
+  bool Ended;
+  std::optional<int> Holder;
+  std::size_t LeftOnTheLine;
+};
+
+class Series3UserReplyTest : public KebLinkTest, public ::testing::WithParamInterface<TSeries3ReplyCase> {};
+
+TEST_P(Series3UserReplyTest, HoldersNumberIsReadAsSuchAndOnlyALaterFEnds) {
+  const TSeries3ReplyCase &c = GetParam();
+  Link.SetReadTimeout(BlockByteTimeout);
+  Port.Queue(TBytes(c.Reply.begin() + 1, c.Reply.end()));
+  const TSeries3UserReply reply = Link.ReadSeries3UserReply(c.Reply.front());
+  EXPECT_EQ(reply.Ended, c.Ended);
+  EXPECT_EQ(reply.Holder, c.Holder);
+  EXPECT_EQ(Port.Input.size(), c.LeftOnTheLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, Series3UserReplyTest,
+    ::testing::Values(TSeries3ReplyCase{"Accepted", {'F', 'F'}, true, std::nullopt, 1},
+                      TSeries3ReplyCase{"OtherBytesBeforeF", {0x01, 0x02, 'F'}, true, std::nullopt, 0},
+                      // User 70 is 0x00 0x46, the byte of 'F'.
+                      TSeries3ReplyCase{"HeldByUser70", {']', 0x00, 0x46, 'F'}, true, 70, 0},
+                      TSeries3ReplyCase{"HeldByUser70WithoutF", {']', 0x00, 0x46}, false, 70, 0},
+                      TSeries3ReplyCase{"HeldByUser0x4646", {']', 0x46, 0x46, 'F'}, true, 0x4646, 0},
+                      TSeries3ReplyCase{"HoldersNumberCutShort", {']', 0x00}, false, std::nullopt, 0},
+                      TSeries3ReplyCase{"Silence", {'?'}, false, std::nullopt, 0}),
+    CaseName);
+
 // --- Identification -------------------------------------------------------------------
 
 struct TIdentifyCase {
@@ -113,8 +147,22 @@ INSTANTIATE_TEST_SUITE_P(
         TIdentifyCase{"OneOtherByteToIdentify", {Six, {'Q'}}, lrUnknownError, 1, 1, "'z'", 2},
         TIdentifyCase{"ThreeBytesQOR2Series3", {Six, {0x02, 0x23, 'a'}}, lrOK, 1, 2, "'a'", 2},
         TIdentifyCase{"ThreeBytesQOR1Series2", {Six, {0x01, 0x22, 'b'}}, lrOK, 0, 1, "'b'", 2},
-        // The model keeps its type and series when the decoder names one it has no entry for.
-        TIdentifyCase{"ThreeBytesWithoutListEntries", {Six, {0x07, 0x30, 'c'}}, lrOK, 1, 1, "'c'", 2},
+        // The reply has no checksum: a type or series byte no decoder sends is a garbled reply,
+        // and the model keeps its whole identity.
+        TIdentifyCase{
+            "ThreeBytesWithoutListEntries", {Six, {0x07, 0x30, 'c'}}, lrUnknownError, 1, 1, "'z'", 2},
+        TIdentifyCase{"ThreeBytesType00", {Six, {0x00, 0x23, 'c'}}, lrUnknownError, 1, 1, "'z'", 2},
+        TIdentifyCase{"ThreeBytesType03", {Six, {0x03, 0x23, 'c'}}, lrUnknownError, 1, 1, "'z'", 2},
+        TIdentifyCase{"ThreeBytesSeries20", {Six, {0x01, 0x20, 'c'}}, lrUnknownError, 1, 1, "'z'", 2},
+        TIdentifyCase{"ThreeBytesSeries24", {Six, {0x01, 0x24, 'c'}}, lrUnknownError, 1, 1, "'z'", 2},
+        TIdentifyCase{"TwoBytesType00", {Six, {0x00, 0x22}}, lrUnknownError, 1, 1, "'z'", 2},
+        TIdentifyCase{"TwoBytesSeries24", {Six, {0x01, 0x24}}, lrUnknownError, 1, 1, "'z'", 2},
+        TIdentifyCase{"ShortAnswerType00", {Six, {0x01, 0x22}, {0x00, 0x22}}, lrUnknownError, 1, 1, "'z'", 3},
+        TIdentifyCase{
+            "ShortAnswerSeries20", {Six, {0x01, 0x22}, {0x01, 0x20}}, lrUnknownError, 1, 1, "'z'", 3},
+        TIdentifyCase{
+            "ShortAnswerSeries24", {Six, {0x01, 0x22}, {0x01, 0x24}}, lrUnknownError, 1, 1, "'z'", 3},
+        TIdentifyCase{"ShortAnswerSeries21", {Six, {0x01, 0x22}, {0x01, 0x21}}, lrOK, 0, 1, "'z'", 3},
         TIdentifyCase{"TwoBytesSeries2NoShortAnswer", {Six, {0x01, 0x22}, {}}, lrOK, 0, 1, "'z'", 3},
         TIdentifyCase{
             "TwoBytesSeries2OtherTypeAnswer", {Six, {0x01, 0x22}, {0x02, 0x22}}, lrOK, 0, 1, "'z'", 3},

@@ -355,6 +355,33 @@ TEST_F(SendToDecoderTest, Series3UserReplySkipsBytesUntilF) {
   EXPECT_EQ(Send(false, true), lrOK);
 }
 
+struct TSeries3HeldCase {
+  const char *Name;
+  TBytes Reply;
+};
+
+class Series3HeldCodeTest : public SendToDecoderTest,
+                            public ::testing::WithParamInterface<TSeries3HeldCase> {};
+
+// A code held by another user was not stored, whatever follows the holder's number.
+TEST_P(Series3HeldCodeTest, IsACodesError) {
+  Config.UserCodes[0].Code = "111";
+  Config.UserCodes[5].Code = "555";
+  Decoder.WriteReply = [reply = GetParam().Reply](const TBytes &, TFrameKind kind) {
+    return kind == TFrameKind::User ? reply : TBytes{'F'};
+  };
+  EXPECT_EQ(Send(false, true), lrCodesError);
+  EXPECT_EQ(UserFrames().size(), 1u) << "the Send ends at the frame not stored";
+  EXPECT_EQ(Host.Results(), std::vector<TLinkResult>{lrCodesError});
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, Series3HeldCodeTest,
+                         ::testing::Values(TSeries3HeldCase{"User70ThenF", {']', 0x00, 0x46, 'F'}},
+                                           TSeries3HeldCase{"User70Alone", {']', 0x00, 0x46}},
+                                           TSeries3HeldCase{"User5ThenF", {']', 0x00, 0x05, 'F'}},
+                                           TSeries3HeldCase{"NumberCutShort", {']', 0x00}}),
+                         CaseName);
+
 TEST_F(SendToDecoderTest, Series1UploadSendsEverySlotWithoutClearing) {
   SetDecoder(1, 0, 0);
   Config.UserCodes[0] = {"123", omMomentary, omToggle};

@@ -66,7 +66,6 @@ const TKindSet WritingSettings = ReadingKinds;
 
 enum class TOutcome {
   Unchanged,     // the model is exactly as before (identification found what it held)
-  OtherRevision, // as before but for the revision a garbled identification gave
   OnlyIdentity,  // identity may have changed; codes, management code and settings as before
   AsFaultFree,   // as after the same run with no fault, revision aside
   ReadAsSeries2, // Get succeeded, but identification settled on series 2: 8 blocks read
@@ -112,16 +111,15 @@ std::vector<TRow> SharedRows(TOperation op) {
       {op, IdentifyReply, Only, Garbage, 1, Series1Only, lrUnknownError, Unchanged},
       {op, IdentifyReply, Only, LineClosed, 1, Series1Only, lrNoResponse, Unchanged},
       // Long identify answered with type, series and revision: one byte alone is unknown; three
-      // garbage bytes are a type and series without a list entry, which the model ignores.
+      // garbage bytes name no type and series, so they are no decoder either.
       {op, IdentifyReply, Only, NoReply, 1, ThreeByteIdentify, lrNoResponse, Unchanged},
       {op, IdentifyReply, Only, CutReply, 1, ThreeByteIdentify, lrUnknownError, Unchanged},
-      {op, IdentifyReply, Only, Garbage, 1, ThreeByteIdentify, lrOK, op == Get ? AsFaultFree : OtherRevision},
+      {op, IdentifyReply, Only, Garbage, 1, ThreeByteIdentify, lrUnknownError, Unchanged},
       {op, IdentifyReply, Only, LineClosed, 1, ThreeByteIdentify, lrUnknownError, Unchanged},
-      // Long identify answered with type and series: two garbage bytes are still two bytes, so
-      // the short identify follows and cannot match the garbage type.
+      // Long identify answered with type and series: the same for two garbage bytes.
       {op, IdentifyReply, Only, NoReply, 1, TwoByteIdentify, lrNoResponse, Unchanged},
       {op, IdentifyReply, Only, CutReply, 1, TwoByteIdentify, lrUnknownError, Unchanged},
-      {op, IdentifyReply, Only, Garbage, 1, TwoByteIdentify, lrOK, done},
+      {op, IdentifyReply, Only, Garbage, 1, TwoByteIdentify, lrUnknownError, Unchanged},
       {op, IdentifyReply, Only, LineClosed, 1, TwoByteIdentify, lrUnknownError, Unchanged},
       // Revision query of a series 3 found by the short identify: 'B' or 3 bytes, else unknown.
       {op, RevisionReply, Only, NoReply, 1, ShortIdentifyOnly, lrUnknownError, Unchanged},
@@ -149,11 +147,12 @@ std::vector<TRow> SharedRows(TOperation op) {
 
 std::vector<TRow> GetOnlyRows() {
   std::vector<TRow> rows{
-      // Short identify: anything but the type and '"' leaves the decoder a series 2, and a
-      // series 2 sends 8 user blocks. A closed line leaves the read frame unwritable.
+      // Short identify: silence or a short answer leaves the decoder a series 2, and a series 2
+      // sends 8 user blocks; an answer naming no type and series is garbled. A closed line
+      // leaves the read frame unwritable.
       {Get, ShortIdentifyReply, Only, NoReply, 1, ShortIdentifyOnly, lrOK, ReadAsSeries2},
       {Get, ShortIdentifyReply, Only, CutReply, 1, ShortIdentifyOnly, lrOK, ReadAsSeries2},
-      {Get, ShortIdentifyReply, Only, Garbage, 1, ShortIdentifyOnly, lrOK, ReadAsSeries2},
+      {Get, ShortIdentifyReply, Only, Garbage, 1, ShortIdentifyOnly, lrUnknownError, Unchanged},
       {Get, ShortIdentifyReply, Only, LineClosed, 1, ShortIdentifyOnly, lrNoResponse, OnlyIdentity},
   };
   // User blocks: missing bytes are a data error at once; a wrong sum is asked for once more.
@@ -180,11 +179,12 @@ std::vector<TRow> SendOnlyRows() {
       {Send, ManagementCodeReply, Only, CutReply, 1, ReadingKinds, lrOK, Unchanged},
       {Send, ManagementCodeReply, Only, Garbage, 1, ReadingKinds, lrOK, Unchanged},
       {Send, ManagementCodeReply, Only, LineClosed, 1, ReadingKinds, lrNoResponse, Unchanged},
-      // Short identify: as for Get the decoder is taken for a series 2, and is then programmed
-      // as one with long frames, which a series 3 takes as well.
+      // Short identify: as for Get, silence or a short answer makes the decoder a series 2,
+      // programmed as one with long frames, which a series 3 takes as well; garbage is no answer
+      // a decoder gives.
       {Send, ShortIdentifyReply, Only, NoReply, 1, ShortIdentifyOnly, lrOK, OnlyIdentity},
       {Send, ShortIdentifyReply, Only, CutReply, 1, ShortIdentifyOnly, lrOK, OnlyIdentity},
-      {Send, ShortIdentifyReply, Only, Garbage, 1, ShortIdentifyOnly, lrOK, OnlyIdentity},
+      {Send, ShortIdentifyReply, Only, Garbage, 1, ShortIdentifyOnly, lrUnknownError, Unchanged},
       {Send, ShortIdentifyReply, Only, LineClosed, 1, ShortIdentifyOnly, lrNoResponse, OnlyIdentity},
       // Clear codes: anything but 'F' is an unknown error.
       {Send, ClearCodes, Only, NoReply, 1, ReadingKinds, lrUnknownError, Unchanged},
@@ -433,11 +433,6 @@ TEST_P(FaultMatrixTest, EndsWithTheRulesResultInTimeWithThePortClosed) {
   TDecoderConfiguration model = run.Model;
   switch (row.Outcome) {
   case Unchanged:
-    EXPECT_TRUE(model == start);
-    break;
-  case OtherRevision:
-    EXPECT_EQ(model.DecoderRevision, "'?'");
-    model.DecoderRevision = start.DecoderRevision;
     EXPECT_TRUE(model == start);
     break;
   case OnlyIdentity:

@@ -421,6 +421,18 @@ TEST(WriteSide, ACodeHeldByAnotherSlotIsAnsweredWithItsNumber) {
   EXPECT_EQ(Exchange(decoder, LongUser(NoCode, 7, {0xFF, 0xFF, 0xFF, 0xFF, 0xF0})), F);
 }
 
+TEST(WriteSide, ASeries3ClosesTheHoldersNumberWithF) {
+  TVirtualDecoder decoder = Connected({});
+  decoder.Memory().SetUser(70, "2468", omMomentary, omMomentary);
+  EXPECT_EQ(Exchange(decoder, ShortUser(5, {0x24, 0x68, 0xFF, 0xFF, 0xF1})), (TBytes{']', 0x00, 0x46, 'F'}));
+  EXPECT_EQ(decoder.Memory().Code(5), "");
+  // In a double frame the clash stops the frame: the first record is kept, the second is not.
+  EXPECT_EQ(Exchange(decoder, DoubleUser(8, {0x12, 0x3F, 0xFF, 0xFF, 0xF1}, {0x24, 0x68, 0xFF, 0xFF, 0xF1})),
+            (TBytes{']', 0x00, 0x46, 'F'}));
+  EXPECT_EQ(decoder.Memory().Code(8), "123");
+  EXPECT_EQ(decoder.Memory().Code(9), "");
+}
+
 TEST(WriteSide, SlotsBeyondTheDecodersUsersAreRefused) {
   TVirtualDecoder series2 = Connected({.Series = 2});
   EXPECT_EQ(Exchange(series2, LongUser(NoCode, 400, {0x12, 0x3F, 0xFF, 0xFF, 0xF1})), B);
@@ -555,6 +567,14 @@ TEST(Faults, HeldByOtherNamesASlotAndStoresNothing) {
   EXPECT_EQ(decoder.Memory().Code(7), "");
   EXPECT_EQ(Exchange(decoder, frame), F);
   EXPECT_EQ(decoder.Memory().Code(7), "123");
+}
+
+TEST(Faults, HeldByOtherOnASeries3EndsWithF) {
+  TVirtualDecoder decoder = Connected({});
+  decoder.AddFault(
+      {.Step = TSimStep::UserFrame, .Fault = TSimFault::HeldByOther, .Index = 7, .OtherSlot = 70});
+  EXPECT_EQ(Exchange(decoder, ShortUser(7, {0x12, 0x3F, 0xFF, 0xFF, 0xF1})), (TBytes{']', 0x00, 0x46, 'F'}));
+  EXPECT_EQ(decoder.Memory().Code(7), "");
 }
 
 } // namespace
