@@ -35,7 +35,7 @@ TLinkResult SendToDecoder(TDecoderConfiguration &config, IComPort &port, IClock 
 
 // The mismatch question's text: what the decoder is, what the settings are for, what would not
 // be sent and what the decoder would lose, then "Send anyway?". `settings` is the configuration
-// before identification, `decoder` the same after it (type, series and user count of the
-// decoder); `held` the decoder's users, or nullptr when they were not read.
+// before identification, `decoder` the decoder found (type, series, Series 2 compatibility and
+// so its user count); `held` the decoder's users, or nullptr when they were not read.
 std::string DecoderMismatchText(const TDecoderConfiguration &settings, const TDecoderConfiguration &decoder,
                                 const TDecoderConfiguration *held, bool sendsSettings, bool sendsUsers);

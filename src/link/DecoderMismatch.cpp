@@ -1,5 +1,6 @@
 #include "link/DecoderLink.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -25,8 +26,21 @@ std::string UserList(const std::vector<int> &slots) {
 
 std::string Identity(const TDecoderConfiguration &config) {
   return std::string(config.IsQOR2() ? "QOR2" : "QOR1") + " series " +
-         std::to_string(config.DecoderSeries() + 1) + " with " + std::to_string(config.UserCount()) +
-         " users";
+         std::to_string(config.DecoderSeries() + 1) +
+         (config.IsSeries3() && !config.IsNativeSeries3() ? " in Series 2 compatibility" : "") + " with " +
+         std::to_string(config.UserCount()) + " users";
+}
+
+// The users the decoder has room for once the Send is through: sending the settings to a
+// series 3 writes the configuration's Series 2 compatibility, and that sets the count.
+int UsersAfterSend(const TDecoderConfiguration &settings, const TDecoderConfiguration &decoder,
+                   bool sendsSettings) {
+  if (!sendsSettings || !decoder.IsSeries3())
+    return decoder.UserCount();
+  TDecoderConfiguration after;
+  after.SetIdentity(decoder.DecoderType(), decoder.DecoderSeries());
+  after.SetSeries2Compatibility(settings.Settings.Series2Compatibility);
+  return after.UserCount();
 }
 
 // Slots from `from` below `to` that hold a code.
@@ -53,8 +67,9 @@ std::string DecoderMismatchText(const TDecoderConfiguration &settings, const TDe
                                 const TDecoderConfiguration *held, bool sendsSettings, bool sendsUsers) {
   std::string text =
       "The decoder is a " + Identity(decoder) + ", but the settings are for a " + Identity(settings) + ".";
+  const int room = UsersAfterSend(settings, decoder, sendsSettings);
   if (sendsUsers) {
-    const std::vector<int> unsent = CodesBetween(settings, decoder.UserCount(), settings.UserCount());
+    const std::vector<int> unsent = CodesBetween(settings, room, settings.UserCount());
     if (!unsent.empty())
       text += "\n\nUsers that would not be sent: " + UserList(unsent) + ".";
   }
@@ -71,7 +86,8 @@ std::string DecoderMismatchText(const TDecoderConfiguration &settings, const TDe
   if (sendsSettings && settings.IsSeries3() && !decoder.IsSeries3())
     text += "\n\nThe series 3 options would not be sent.";
   if (sendsUsers && held) {
-    const std::vector<int> lost = CodesBetween(*held, settings.UserCount(), decoder.UserCount());
+    const std::vector<int> lost =
+        CodesBetween(*held, std::min(settings.UserCount(), room), held->UserCount());
     if (!lost.empty())
       text += "\n\nThe decoder would lose its codes in users " + UserList(lost) + ".";
   }

@@ -21,8 +21,6 @@ constexpr std::int32_t KeepTimeout = 0;
 
 // A decoder that keeps answering ']' for one slot would otherwise be sent it for ever.
 constexpr int MaxSendsPerSlot = 3;
-// Bytes skipped while waiting for the 'F' that ends a series 3 user frame's reply.
-constexpr int MaxSeries3ReplyBytes = 64;
 
 constexpr int OptionFirst = 90;
 constexpr int OptionLast = 99;
@@ -94,6 +92,9 @@ private:
   TLinkResult AskAboutSeries1();
   bool DecoderMismatch() const;
   TLinkResult ReadDecoderSettings();
+  int DecoderUserCount(const TSettingsBlock &block) const;
+  bool UserCountDiffers() const;
+  TLinkResult ReadDecoderSettingsAndUsersIfTheirCountDiffers();
   TLinkResult ReadWholeDecoder();
   TLinkResult KeepBackup();
   TLinkResult AskAboutMismatch();
@@ -144,18 +145,20 @@ TLinkResult TSendOperation::Run(TLinkResult opened) {
     result = AskAboutSeries1();
   if (result == lrOK && Users_)
     Host_.SetProgressMax(Host_.ProgressMax() + Config_.UserCount() - MaxUsers);
-  const bool mismatch = result == lrOK && Safeguards_.CheckIdentity && DecoderMismatch();
+  const bool identityDiffers = result == lrOK && Safeguards_.CheckIdentity && DecoderMismatch();
   if (result == lrOK) {
-    if (Safeguards_.Backup || mismatch)
+    if (Safeguards_.Backup || identityDiffers)
       result = RunGuarded([&] { return ReadWholeDecoder(); });
     else if (IsSeries1())
       Host_.SetProgressMax(Host_.ProgressMax() - SettingsReadSteps);
+    else if (Safeguards_.CheckIdentity)
+      result = RunGuarded([&] { return ReadDecoderSettingsAndUsersIfTheirCountDiffers(); });
     else
       result = RunGuarded([&] { return ReadDecoderSettings(); });
   }
   if (result == lrOK && Safeguards_.Backup)
     result = KeepBackup();
-  if (result == lrOK && mismatch)
+  if (result == lrOK && Safeguards_.CheckIdentity && (identityDiffers || UserCountDiffers()))
     result = AskAboutMismatch();
   Link_.StepProgress();
   if (result == lrOK && HaveDecoderSettings_)
@@ -187,6 +190,45 @@ bool TSendOperation::DecoderMismatch() const {
   return Before_.DecoderType() != Config_.DecoderType() || Before_.DecoderSeries() != Config_.DecoderSeries();
 }
 
+// How many users the decoder holds: a series 3 in Series 2 compatibility holds 400, so its
+// settings block tells, not its identification.
+int TSendOperation::DecoderUserCount(const TSettingsBlock &block) const {
+  TDecoderConfiguration decoder;
+  decoder.SetIdentity(Config_.DecoderType(), Config_.DecoderSeries());
+  if (decoder.IsSeries3())
+    decoder.SetSeries2Compatibility(
+        DecodeSettingsBlock(block, Config_.DecoderType(), Config_.DecoderSeries()).Series2Compatibility);
+  return decoder.UserCount();
+}
+
+// Same type and series, but the decoder may still hold another number of users than the
+// configuration: then the Send would clear codes the configuration has no slot for.
+bool TSendOperation::UserCountDiffers() const {
+  return WholeDecoder_ && DecoderUserCount(WholeDecoder_->Settings) != Before_.UserCount();
+}
+
+// The settings block, and the users as well when their count differs from the configuration's,
+// so the mismatch question can name the users the decoder would lose; in one transfer.
+TLinkResult TSendOperation::ReadDecoderSettingsAndUsersIfTheirCountDiffers() {
+  auto memory = std::make_unique<TMemoryRead>();
+  bool users = false;
+  const TLinkResult result = Link_.ReadDecoderMemory(
+      [&](const TSettingsBlock &block) {
+        users = DecoderUserCount(block) != Before_.UserCount();
+        if (users)
+          Host_.SetProgressMax(Host_.ProgressMax() + UserBlocksFor(Config_) * UserBlockSize);
+        return users;
+      },
+      *memory);
+  if (result != lrOK)
+    return result;
+  Decoder_ = DecodeSettingsBlock(memory->Settings, Config_.DecoderType(), Config_.DecoderSeries());
+  HaveDecoderSettings_ = true;
+  if (users)
+    WholeDecoder_ = std::move(memory);
+  return lrOK;
+}
+
 // Settings and users in one transfer: the settings block serves as the decoder's settings the
 // Send compares with, so the decoder is read once.
 TLinkResult TSendOperation::ReadWholeDecoder() {
@@ -210,8 +252,9 @@ TLinkResult TSendOperation::KeepBackup() {
 }
 
 TLinkResult TSendOperation::AskAboutMismatch() {
+  // The decoder as read carries its own Series 2 compatibility, and so its own user count.
   const TDecoderConfiguration held = DecoderAsRead(Config_, *WholeDecoder_, true);
-  const std::string text = DecoderMismatchText(Before_, Config_, &held, Settings_, Users_);
+  const std::string text = DecoderMismatchText(Before_, held, &held, Settings_, Users_);
   if (Host_.AskDecoderMismatch(text) == ILinkHost::TAnswer::Yes)
     return lrOK;
   MismatchRefused_ = true;
@@ -434,11 +477,10 @@ TLinkResult TSendOperation::SendUserFrameSeries3(int length) {
   const std::optional<std::uint8_t> first = Exchange(0, length, SettingTimeout, BlockByteTimeout);
   if (!first)
     return lrCodesError;
-  std::uint8_t reply = *first;
-  for (int skipped = 0; reply != SignalAccepted && skipped < MaxSeries3ReplyBytes; ++skipped)
-    if (!Link_.ReadByte(reply))
-      break;
-  return reply == SignalAccepted ? lrOK : lrCodesError;
+  // A code held by another user was not stored, and a series 3 has no way here to blank the
+  // holder and send it again.
+  const TSeries3UserReply reply = Link_.ReadSeries3UserReply(*first);
+  return reply.Ended && !reply.Holder ? lrOK : lrCodesError;
 }
 
 TLinkResult TSendOperation::ClearCodesLong() {

@@ -368,6 +368,81 @@ TEST(DecoderMismatch, YesStillChecksWhatWasSent) {
   }
 }
 
+// A series 3 in Series 2 compatibility holds 400 users, a native one 600 or 800: the same type
+// and series, yet a Send would leave the decoder with other users than it has.
+TDecoderConfiguration Qor2Series3(bool compatibility) {
+  TDecoderConfiguration config;
+  config.SetIdentity(1, 2);
+  config.DecoderRevision = "'c'";
+  config.SetSeries2Compatibility(compatibility ? 1 : 0);
+  config.UserCodes[0] = {"1234", omMomentary, omDisabled};
+  config.UserCodes[450] = {"4500", omMomentary, omDisabled};
+  return config;
+}
+
+TEST(DecoderMismatch, ACompatibilityFileToANativeSeries3NamesTheUsersTheDecoderWouldLose) {
+  const std::string question =
+      "The decoder is a QOR2 series 3 with 800 users, but the settings are for a QOR2 series 3 in Series 2 "
+      "compatibility with 400 users.\n\nThe decoder would lose its codes in users 400, 401, 402, 403, 404, "
+      "405, 406, 407, 408, 409 and 390 more.\n\nSend anyway?";
+  for (const TSendSafeguards &safeguards : {AllSafeguards, TSendSafeguards{false, true, true}})
+    for (const bool settings : {false, true}) {
+      SCOPED_TRACE(std::to_string(safeguards.Backup) + std::to_string(settings));
+      TSimulatedLine line(Decoder(TQorType::QOR2, 3));
+      line.Decoder().Memory().FillSampleUsers(800);
+      const TDecoderMemory before = line.Decoder().Memory();
+      TSafeguardHost host;
+      TDecoderConfiguration config = Qor2Series3(true);
+      const TDecoderConfiguration file = config;
+
+      EXPECT_EQ(SendToDecoder(config, line.Port(), line.Clock(), host, settings, true, safeguards),
+                lrCancelled);
+      EXPECT_EQ(host.MismatchQuestions, std::vector<std::string>{question});
+      EXPECT_TRUE(line.Decoder().Memory() == before);
+      EXPECT_TRUE(config == file);
+      EXPECT_TRUE(host.Shown.empty());
+    }
+}
+
+TEST(DecoderMismatch, ANativeFileToASeries3InCompatibilityAsksToo) {
+  TVirtualDecoderOptions options = Decoder(TQorType::QOR2, 3);
+  options.Series2Compatibility = true;
+  TSimulatedLine line(options);
+  const TDecoderMemory before = line.Decoder().Memory();
+  TSafeguardHost host;
+  TDecoderConfiguration config = Qor2Series3(false);
+
+  EXPECT_EQ(
+      SendToDecoder(config, line.Port(), line.Clock(), host, false, true, TSendSafeguards{false, true, true}),
+      lrCancelled);
+  EXPECT_EQ(
+      host.MismatchQuestions,
+      std::vector<std::string>{"The decoder is a QOR2 series 3 in Series 2 compatibility with 400 users, but "
+                               "the settings are for a QOR2 series 3 with 800 users.\n\nUsers that would "
+                               "not be sent: 450.\n\nSend anyway?"});
+  EXPECT_TRUE(line.Decoder().Memory() == before);
+}
+
+// Where the counts agree the decoder's users are not read for the question.
+TEST(DecoderMismatch, TheSameUserCountAsksNothingAndReadsTheSettingsAlone) {
+  for (const bool compatibility : {false, true}) {
+    SCOPED_TRACE(compatibility);
+    TVirtualDecoderOptions options = Decoder(TQorType::QOR2, 3);
+    options.Series2Compatibility = compatibility;
+    TSimulatedLine line(options);
+    TSafeguardHost host;
+    TDecoderConfiguration config = Qor2Series3(compatibility);
+    config.UserCodes[450] = {};
+
+    EXPECT_EQ(SendToDecoder(config, line.Port(), line.Clock(), host, false, true,
+                            TSendSafeguards{false, true, false}),
+              lrOK);
+    EXPECT_TRUE(host.MismatchQuestions.empty());
+    EXPECT_EQ(line.Decoder().Signals(), std::vector<std::uint8_t>{'D'});
+    EXPECT_EQ(line.Decoder().Memory().Code(0), "1234");
+  }
+}
+
 TEST(DecoderMismatch, NamesTheDecodersCodesTheSettingsDoNotHave) {
   TSimulatedLine line(Decoder(TQorType::QOR2, 3));
   for (int slot = 590; slot < 615; ++slot)
