@@ -143,6 +143,36 @@ TEST_F(CliSafeSendTest, AMismatchExits9BeforeAnyWriteUnlessAccepted) {
     EXPECT_EQ(held.UserCodes[static_cast<std::size_t>(slot)].Code, slot == 1 ? "1111" : "") << slot;
 }
 
+// A file in Series 2 compatibility (400 users) to a native QOR2 series 3 holding 800 codes.
+TEST_F(CliSafeSendTest, ACompatibilityFileToANativeSeries3Exits9UnlessAccepted) {
+  TSimProcess sim({"--type", "QOR2", "--series", "3", "--sample-users", "800"});
+  TDecoderConfiguration config;
+  config.SetIdentity(1, 2);
+  config.SetSeries2Compatibility(1);
+  config.UserCodes[1] = {"1111", omMomentary, omToggle};
+  const QString file = WriteConfig("compatibility.qor", config);
+  const QByteArray before = Held(sim.Path());
+
+  const TRunResult refused = RunCliProgram({"send", "--port", sim.Path(), "--users-only", file});
+  EXPECT_EQ(refused.ExitCode, 9) << refused.Err.constData();
+  EXPECT_TRUE(refused.Err.startsWith(
+      "The decoder is a QOR2 series 3 with 800 users, but the settings are for a QOR2 series 3 in Series 2 "
+      "compatibility with 400 users.\n\nThe decoder would lose its codes in users 400, 401, 402, 403, 404, "
+      "405, "
+      "406, 407, 408, 409 and 390 more."))
+      << refused.Err.constData();
+  EXPECT_EQ(Held(sim.Path()), before);
+
+  const TRunResult accepted =
+      RunCliProgram({"send", "--port", sim.Path(), "--users-only", "--accept-mismatch", file});
+  EXPECT_EQ(accepted.ExitCode, 0) << accepted.Err.constData();
+  TDecoderConfiguration held;
+  ASSERT_EQ(ReadSettingsBytes(Held(sim.Path()), held), TLoadResult::Loaded);
+  ASSERT_EQ(held.UserCount(), 800);
+  for (int slot = 0; slot < held.UserCount(); ++slot)
+    EXPECT_EQ(held.UserCodes[static_cast<std::size_t>(slot)].Code, slot == 1 ? "1111" : "") << slot;
+}
+
 TEST_F(CliSafeSendTest, ABackupThatCannotBeWrittenExits73AndSendsNothing) {
   TSimProcess sim({"--type", "QOR2", "--series", "3", "--sample-users", "6"});
   const QByteArray before = Held(sim.Path());

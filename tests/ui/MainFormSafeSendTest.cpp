@@ -186,6 +186,41 @@ TEST_F(MainWindowSafeSendTest, AMismatchAnsweredNoWritesNothingAndYesSendsWhatFi
     EXPECT_EQ(decoder.Memory().Code(slot), slot == 1 ? "1111" : "") << slot;
 }
 
+// Settings in Series 2 compatibility (400 users) sent to a native QOR2 series 3 holding 800
+// codes: the same type and series, but the decoder would lose half its codes.
+TEST_F(MainWindowSafeSendTest, SendUsersOnlyAsksBeforeACompatibilityFileEmptiesHalfTheDecoder) {
+  TVirtualDecoder &decoder = Attach(TQorType::QOR2, 3);
+  decoder.Memory().FillSampleUsers(800);
+  const TDecoderMemory before = decoder.Memory();
+  TMain &main = Start();
+  main.Config().SetIdentity(1, 2);
+  main.Config().SetSeries2Compatibility(1);
+  main.Config().UserCodes[1] = {"1111", omMomentary, omToggle};
+  main.show();
+
+  Boxes.Mode = TFakeMessageBoxes::TMode::Modal;
+  Boxes.Answers = {IMessageBoxes::TAnswer::No};
+  Click(main.SendUsersButton);
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(Boxes.Shown[0].Caption, "Decoder Mismatch");
+  EXPECT_EQ(Boxes.Shown[0].Buttons, IMessageBoxes::TButtons::YesNo);
+  EXPECT_EQ(Boxes.Shown[0].Text,
+            "The decoder is a QOR2 series 3 with 800 users, but the settings are for a QOR2 "
+            "series 3 in Series 2 compatibility with 400 users.\n\nThe decoder would lose "
+            "its codes in users 400, 401, 402, 403, 404, 405, 406, 407, 408, 409 and 390 "
+            "more.\n\nSend anyway?");
+  EXPECT_TRUE(decoder.Memory() == before);
+  EXPECT_EQ(main.Config().UserCount(), 400);
+
+  Boxes.Shown.clear();
+  Boxes.Answers = {IMessageBoxes::TAnswer::Yes};
+  Click(main.SendUsersButton);
+  ASSERT_EQ(Boxes.Shown.size(), 1u) << "the question alone: the Send went through";
+  EXPECT_EQ(decoder.Memory().Code(1), "1111");
+  EXPECT_EQ(decoder.Memory().Code(0), "");
+  EXPECT_EQ(decoder.Memory().Code(500), "") << "the answer was Yes: the decoder lost them";
+}
+
 TEST_F(MainWindowSafeSendTest, RestoreOpensTheLoadDialogInTheBackupsFolderAndLoadsTheChoice) {
   TDecoderConfiguration kept;
   kept.SetIdentity(1, 1);
