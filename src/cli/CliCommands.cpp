@@ -5,6 +5,7 @@
 #include "files/Backups.h"
 #include "files/SettingsFile.h"
 #include "files/UserCsv.h"
+#include "files/VisibleText.h"
 #include "link/CPort.h"
 #include "link/CompareWithDecoder.h"
 #include "link/DecoderLink.h"
@@ -40,6 +41,8 @@ void Print(std::FILE *stream, const QString &text) {
   const QByteArray bytes = text.toLocal8Bit();
   std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
+
+constexpr qint64 Mebibyte = 1024 * 1024;
 
 const char *const UsageText = R"(Usage: kebqor-cli COMMAND [OPTIONS]
 
@@ -102,7 +105,15 @@ int LoadInto(const QString &path, TDecoderConfiguration &config, const TStreams 
     Print(io.Err, SettingsOpenForReadingMessage(path) + "\n");
     return ExitCannotOpen;
   case TLoadResult::NoHeader:
-    Print(io.Err, QString("'%1' is not a settings file: no \"%2\" line\n").arg(path, SettingsFileHeader));
+    Print(
+        io.Err,
+        QString("'%1' is not a settings file: no \"%2\" line\n").arg(VisibleText(path), SettingsFileHeader));
+    return ExitBadContent;
+  case TLoadResult::TooLarge:
+    Print(io.Err, QString("'%1' is not a settings file: more than %2 MiB, or a line of more than %3 MiB\n")
+                      .arg(VisibleText(path))
+                      .arg(MaxSettingsFileSize / Mebibyte)
+                      .arg(MaxSettingsLineSize / Mebibyte));
     return ExitBadContent;
   }
   return ExitBadContent;
@@ -113,10 +124,10 @@ int SaveFrom(const QString &path, const TDecoderConfiguration &config, const TSt
   case TSaveResult::Saved:
     return ExitOK;
   case TSaveResult::OpenFailed:
-    Print(io.Err, QString(SettingsOpenForWritingError) + ": " + path + "\n");
+    Print(io.Err, QString(SettingsOpenForWritingError) + ": " + VisibleText(path) + "\n");
     return ExitCannotWrite;
   case TSaveResult::WriteFailed:
-    Print(io.Err, QString(SettingsWriteError) + ": " + path + "\n");
+    Print(io.Err, QString(SettingsWriteError) + ": " + VisibleText(path) + "\n");
     return ExitCannotWrite;
   }
   return ExitCannotWrite;
@@ -317,7 +328,7 @@ int PrintCommand(const QStringList &arguments, const TStreams &io) {
     return ExitBadContent;
   }
   if (outcome.DeviceFailed) {
-    Print(io.Err, "Cannot write '" + output + "'\n");
+    Print(io.Err, "Cannot write '" + VisibleText(output) + "'\n");
     return ExitCannotWrite;
   }
   return ExitOK;
@@ -350,10 +361,10 @@ int ExportCsvCommand(const QStringList &arguments, const TStreams &io) {
   case TSaveResult::Saved:
     return ExitOK;
   case TSaveResult::OpenFailed:
-    Print(io.Err, "Cannot open '" + files[1] + "' for writing\n");
+    Print(io.Err, "Cannot open '" + VisibleText(files[1]) + "' for writing\n");
     return ExitCannotWrite;
   case TSaveResult::WriteFailed:
-    Print(io.Err, "Cannot write '" + files[1] + "'\n");
+    Print(io.Err, "Cannot write '" + VisibleText(files[1]) + "'\n");
     return ExitCannotWrite;
   }
   return ExitCannotWrite;
@@ -373,14 +384,14 @@ int ImportCsvCommand(const QStringList &arguments, const TStreams &io) {
   case TCsvOpenResult::Read:
     break;
   case TCsvOpenResult::OpenFailed:
-    Print(io.Err, "Cannot open '" + files[1] + "' for reading\n");
+    Print(io.Err, "Cannot open '" + VisibleText(files[1]) + "' for reading\n");
     return ExitCannotOpen;
   case TCsvOpenResult::TooLarge:
-    Print(io.Err, "'" + files[1] + "' is too large for a user list\n");
+    Print(io.Err, "'" + VisibleText(files[1]) + "' is too large for a user list\n");
     return ExitBadContent;
   }
   if (!import.Ok()) {
-    for (const std::string &error : import.Errors)
+    for (const std::string &error : import.ErrorLines())
       Print(io.Err, QString::fromStdString(error) + "\n");
     return ExitBadContent;
   }
@@ -430,7 +441,7 @@ int BackupsCommand(const QStringList &arguments, const TStreams &io) {
   Parse(parser, arguments, {});
   Positionals(parser, 0);
   for (const QString &path : ListBackups(BackupsFolder()))
-    Print(io.Out, path + "\n");
+    Print(io.Out, VisibleText(path) + "\n");
   return ExitOK;
 }
 

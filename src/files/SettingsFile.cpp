@@ -1,6 +1,7 @@
 #include "files/SettingsFile.h"
 
 #include "files/SettingsKeys.h"
+#include "files/VisibleText.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -131,7 +132,11 @@ void AddOutputLines(TFileText &file, int n, const TOutputSettings &output) {
 
 QString SettingsOpenForReadingMessage(const QString &path) {
   QString message = SettingsOpenForReadingError;
-  return message.replace(message.indexOf("%s"), 2, path);
+  return message.replace(message.indexOf("%s"), 2, VisibleText(path));
+}
+
+QString NotASettingsFileMessage(const QString &path) {
+  return QString(NotASettingsFileError).arg(VisibleText(QFileInfo(path).fileName()));
 }
 
 QString CompleteSettingsFileName(const QString &path) {

@@ -221,76 +221,103 @@ std::string_view View(const QByteArray &text) {
 
 } // namespace
 
-bool ReadSettingsLine(QIODevice &file, QByteArray &line) {
+namespace {
+
+// ReadSettingsLine, adding the bytes it takes from the file to `taken`.
+TLineEnd ReadLine(QIODevice &file, QByteArray &line, qint64 &taken) {
   line.clear();
+  qint64 length = 0; // of the line's text, kept or not
   // Most lines are short: a small look ahead copies little more than the line itself.
   char chunk[256];
   for (;;) {
     const qint64 got = file.peek(chunk, sizeof chunk);
     if (got <= 0)
-      return true;
+      return TLineEnd::EndOfFile;
     const std::size_t terminator = TerminatorIn({chunk, static_cast<std::size_t>(got)});
     const bool complete = terminator != std::string_view::npos;
-    const qint64 taken = complete ? static_cast<qint64>(terminator) + 1 : got;
+    const qint64 text = complete ? static_cast<qint64>(terminator) : got;
+    length += text;
+    if (length > MaxSettingsLineSize)
+      return TLineEnd::TooLong;
     const qint64 room = std::max<qint64>(0, MaxSettingsLineLength - line.size());
-    line.append(chunk, static_cast<qsizetype>(std::min(complete ? taken - 1 : taken, room)));
+    line.append(chunk, static_cast<qsizetype>(std::min(text, room)));
     if (complete)
       line.append(chunk[terminator]);
-    file.skip(taken);
+    const qint64 skipped = complete ? text + 1 : text;
+    file.skip(skipped);
+    taken += skipped;
     if (complete)
-      return false;
+      return TLineEnd::Terminator;
   }
+}
+
+} // namespace
+
+TLineEnd ReadSettingsLine(QIODevice &file, QByteArray &line) {
+  qint64 taken = 0;
+  return ReadLine(file, line, taken);
 }
 
 namespace {
 
-// The lines after the header, from `nextLine(line)`, which gives the next line and says
-// whether the end was met (as ReadSettingsLine does).
+// The lines after the header, from `nextLine(line)`, which gives the next line and how it
+// ended (as ReadSettingsLine does). They are applied to a copy, which replaces config only when
+// the whole file has been read: a file found too large half way changes nothing.
 template <typename TNextLine>
 TLoadResult ApplyLinesAfterHeader(TNextLine nextLine, TDecoderConfiguration &config) {
   std::string_view line;
   for (;;) {
-    const bool atEnd = nextLine(line);
-    if (atEnd)
+    const TLineEnd end = nextLine(line);
+    if (end == TLineEnd::TooLong)
+      return TLoadResult::TooLarge;
+    if (end == TLineEnd::EndOfFile)
       return TLoadResult::NoHeader; // a header on the last line has nothing after it either
     if (IsHeaderLine(line))
       break;
   }
-  bool atEnd = false;
-  while (!atEnd) {
-    atEnd = nextLine(line);
-    ApplyLine(line, config);
+  TDecoderConfiguration read = config;
+  for (TLineEnd end = TLineEnd::Terminator; end != TLineEnd::EndOfFile;) {
+    end = nextLine(line);
+    if (end == TLineEnd::TooLong)
+      return TLoadResult::TooLarge;
+    ApplyLine(line, read);
   }
+  config = std::move(read);
   return TLoadResult::Loaded;
 }
 
 // ReadSettingsLine over bytes in memory, without copying them: the line without its
 // terminator, which the line's trimming would drop anyway.
-bool NextLineOf(std::string_view &rest, std::string_view &line) {
+TLineEnd NextLineOf(std::string_view &rest, std::string_view &line) {
   const std::size_t terminator = TerminatorIn(rest);
+  if (std::min(terminator, rest.size()) > static_cast<std::size_t>(MaxSettingsLineSize))
+    return TLineEnd::TooLong;
   line = rest.substr(0, std::min<std::size_t>(terminator, MaxSettingsLineLength));
   if (terminator == std::string_view::npos) {
     rest = {};
-    return true;
+    return TLineEnd::EndOfFile;
   }
   rest.remove_prefix(terminator + 1);
-  return false;
+  return TLineEnd::Terminator;
 }
 
 } // namespace
 
 TLoadResult ReadSettings(QIODevice &file, TDecoderConfiguration &config) {
   QByteArray text;
+  qint64 taken = 0;
   return ApplyLinesAfterHeader(
       [&](std::string_view &line) {
-        const bool atEnd = ReadSettingsLine(file, text);
+        const TLineEnd end = ReadLine(file, text, taken);
         line = View(text);
-        return atEnd;
+        return taken > MaxSettingsFileSize ? TLineEnd::TooLong : end;
       },
       config);
 }
 
 TLoadResult ReadSettingsBytes(const QByteArray &bytes, TDecoderConfiguration &config) {
+  if (bytes.size() > MaxSettingsFileSize)
+    return TLoadResult::TooLarge;
   std::string_view rest = View(bytes);
   return ApplyLinesAfterHeader([&](std::string_view &line) { return NextLineOf(rest, line); }, config);
 }

@@ -1,5 +1,6 @@
 #include "files/UserCsv.h"
 
+#include "files/VisibleText.h"
 #include "model/SettingsTable.h"
 
 #include <QFile>
@@ -9,8 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
 
 // Reading uses libcsv (RFC 4180 parsing in strict mode). Its writer quotes every field, so the
 // few lines of writing below quote only where RFC 4180 needs it, which keeps "0042" a plain
@@ -45,6 +48,33 @@ std::string ThreeDigits(int user) {
 
 // --- Writing ---
 
+// A spreadsheet runs a cell that begins with one of these as a formula; the usual defence is an
+// apostrophe before it, which the spreadsheet shows as text and hides.
+constexpr std::string_view FormulaStarts = "=+-@\t\r";
+constexpr char TextMark = '\'';
+
+// Whether a text is written after a text mark. A text that begins with a mark of its own gets
+// one too when reading would otherwise take its own mark off.
+bool NeedsTextMark(std::string_view text) {
+  if (text.empty())
+    return false;
+  if (FormulaStarts.find(text.front()) != std::string_view::npos)
+    return true;
+  return text.size() > 1 && text.front() == TextMark &&
+         (text[1] == TextMark || FormulaStarts.find(text[1]) != std::string_view::npos);
+}
+
+QByteArray SpreadsheetSafe(const std::string &text) {
+  return NeedsTextMark(text) ? TextMark + Bytes(text) : Bytes(text);
+}
+
+// Reading's inverse of SpreadsheetSafe: the mark comes off exactly where writing put one.
+std::string WithoutTextMark(std::string text) {
+  if (!text.empty() && text.front() == TextMark && NeedsTextMark(std::string_view(text).substr(1)))
+    text.erase(0, 1);
+  return text;
+}
+
 QByteArray Quoted(const QByteArray &cell) {
   static const QByteArray needsQuotes = QByteArrayLiteral(",;\"\r\n");
   if (std::none_of(cell.begin(), cell.end(), [](char c) { return needsQuotes.contains(c); }))
@@ -77,11 +107,19 @@ struct TRecord {
   std::vector<QByteArray> Cells;
 };
 
+using TRecordHandler = std::function<void(const TRecord &)>;
+
+bool IsBlankLine(const char *begin, const char *end) {
+  return std::all_of(begin, end, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
 // libcsv's parser fed one physical line at a time, so that each record knows the line it
-// begins on: the first line that is not blank after the previous record ended.
+// begins on: the first line that is not blank after the previous record ended. Each record goes
+// to the handler as it ends and is not kept: a file of millions of lines takes no more memory
+// than its longest record.
 class TCsvRecords {
 public:
-  explicit TCsvRecords(char delimiter) {
+  TCsvRecords(char delimiter, TRecordHandler handler) : Handler_(std::move(handler)) {
     csv_init(&Parser_, CSV_STRICT | CSV_STRICT_FINI);
     csv_set_delim(&Parser_, static_cast<unsigned char>(delimiter));
   }
@@ -99,13 +137,13 @@ public:
       if (end < text.size())
         end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
       ++Line_;
-      const QByteArray line = text.mid(start, end - start);
-      if (!Open_ && !line.trimmed().isEmpty()) {
+      const char *line = text.constData() + start;
+      const auto length = static_cast<std::size_t>(end - start);
+      if (!Open_ && !IsBlankLine(line, line + length)) {
         Open_ = true;
         RecordLine_ = Line_;
       }
-      const auto length = static_cast<std::size_t>(line.size());
-      if (csv_parse(&Parser_, line.constData(), length, Field, Row, this) != length)
+      if (csv_parse(&Parser_, line, length, Field, Row, this) != length)
         return Fault();
       start = end;
     }
@@ -114,7 +152,6 @@ public:
     return true;
   }
 
-  std::vector<TRecord> Records;
   int FaultLine = 0;
 
 private:
@@ -124,19 +161,21 @@ private:
   }
   static void Field(void *text, std::size_t length, void *data) {
     auto &self = *static_cast<TCsvRecords *>(data);
-    self.Cells_.push_back(length == 0
-                              ? QByteArray()
-                              : QByteArray(static_cast<const char *>(text), static_cast<qsizetype>(length)));
+    self.Record_.Cells.push_back(
+        length == 0 ? QByteArray()
+                    : QByteArray(static_cast<const char *>(text), static_cast<qsizetype>(length)));
   }
   static void Row(int, void *data) {
     auto &self = *static_cast<TCsvRecords *>(data);
-    self.Records.push_back({self.RecordLine_, std::move(self.Cells_)});
-    self.Cells_.clear();
+    self.Record_.Line = self.RecordLine_;
+    self.Handler_(self.Record_);
+    self.Record_.Cells.clear();
     self.Open_ = false;
   }
 
+  TRecordHandler Handler_;
   csv_parser Parser_{};
-  std::vector<QByteArray> Cells_;
+  TRecord Record_;
   int Line_ = 0;
   int RecordLine_ = 0;
   bool Open_ = false;
@@ -167,8 +206,8 @@ bool IsEmptyRecord(const TRecord &record) {
 std::string Shown(const QByteArray &cell) {
   const QString text = QString::fromUtf8(cell);
   if (text.size() <= QuotedCellLength)
-    return '"' + String(text.toUtf8()) + '"';
-  return '"' + String(text.left(QuotedCellLength).toUtf8()) + "...\"";
+    return '"' + String(VisibleText(text).toUtf8()) + '"';
+  return '"' + String(VisibleText(text.left(QuotedCellLength)).toUtf8()) + "...\"";
 }
 
 std::string CodeFaultText(TCodeFault fault) {
@@ -219,21 +258,27 @@ public:
     QByteArray text = bytes;
     if (text.startsWith(Bom))
       text.remove(0, BomSize);
-    TCsvRecords records(DetectDelimiter(text));
+    bool headerSeen = false;
+    bool headerRead = false;
+    TCsvRecords records(DetectDelimiter(text), [&](const TRecord &record) {
+      if (IsEmptyRecord(record))
+        return;
+      if (!headerSeen) {
+        headerSeen = true;
+        headerRead = ReadHeader(record);
+      } else if (headerRead) {
+        CheckRow(record);
+      }
+    });
     const bool parsed = records.Read(text);
-    std::vector<TRecord> rows;
-    for (TRecord &record : records.Records)
-      if (!IsEmptyRecord(record))
-        rows.push_back(std::move(record));
-    if (rows.empty())
-      Error(0, "the file has no header row");
-    else if (ReadHeader(rows.front()))
-      for (std::size_t i = 1; i < rows.size(); ++i)
-        CheckRow(rows[i]);
+    if (!headerSeen)
+      Error(0, [&] { return "the file has no header row"; });
     if (!parsed)
-      Error(records.FaultLine, "a quoted cell is not closed, or a quote stands inside a cell");
+      Error(records.FaultLine,
+            [&] { return "a quoted cell is not closed, or a quote stands inside a cell"; });
     CheckCodes();
-    SortErrors();
+    for (auto &error : Errors_)
+      Import_.Errors.push_back(std::move(error.second));
     if (Import_.Ok())
       Count();
   }
@@ -245,27 +290,40 @@ private:
     bool CodeTaken; // the row's code passed the code rule
   };
 
-  void Error(int line, const std::string &text) {
-    Errors_.push_back({line, line > 0 ? "Line " + std::to_string(line) + ": " + text : text});
+  // Faults come mostly but not only in line order (the codes are checked against each other at
+  // the end): the first ones by line are kept, sorted, and the others only counted. The text is
+  // made only for a fault that is kept, as a file of millions of bad lines has a fault a line.
+  template <typename TMakeText> void Error(int line, const TMakeText &makeText) {
+    ++Import_.ErrorCount;
+    if (Errors_.size() == MaxKeptUserCsvErrors && line >= Errors_.back().first)
+      return;
+    const auto at = std::upper_bound(Errors_.begin(), Errors_.end(), line,
+                                     [](int l, const auto &error) { return l < error.first; });
+    const std::string text = makeText();
+    Errors_.insert(at, {line, line > 0 ? "Line " + std::to_string(line) + ": " + text : text});
+    if (Errors_.size() > MaxKeptUserCsvErrors)
+      Errors_.pop_back();
   }
 
   bool ReadHeader(const TRecord &header) {
-    const std::size_t before = Errors_.size();
+    const std::size_t before = Import_.ErrorCount;
     for (std::size_t cell = 0; cell < header.Cells.size(); ++cell) {
       const QString name = QString::fromUtf8(header.Cells[cell]).trimmed();
       for (std::size_t c = 0; c < ColumnNames.size(); ++c) {
         if (name.compare(QLatin1String(ColumnNames[c]), Qt::CaseInsensitive) != 0)
           continue;
         if (Cells_[c])
-          Error(header.Line, std::string("the column \"") + ColumnNames[c] + "\" is given twice");
+          Error(header.Line,
+                [&] { return std::string("the column \"") + ColumnNames[c] + "\" is given twice"; });
         Cells_[c] = cell;
       }
     }
     for (const TColumn required : {TColumn::User, TColumn::Code})
       if (!Cells_[Column(required)])
-        Error(header.Line, std::string("the column \"") + ColumnNames[Column(required)] + "\" is missing");
+        Error(header.Line,
+              [&] { return std::string("the column \"") + ColumnNames[Column(required)] + "\" is missing"; });
     HeaderCells_ = header.Cells.size();
-    return Errors_.size() == before;
+    return Import_.ErrorCount == before;
   }
 
   // The cell of a column in a row; nothing when the file has no such column or the row ends
@@ -279,8 +337,10 @@ private:
 
   void CheckRow(const TRecord &row) {
     if (row.Cells.size() > HeaderCells_) {
-      Error(row.Line, std::to_string(row.Cells.size()) + " cells, but the header has " +
-                          std::to_string(HeaderCells_) + " (a separator inside a name must be quoted)");
+      Error(row.Line, [&] {
+        return std::to_string(row.Cells.size()) + " cells, but the header has " +
+               std::to_string(HeaderCells_) + " (a separator inside a name must be quoted)";
+      });
       return;
     }
     const std::optional<int> user = CheckUser(row);
@@ -299,22 +359,26 @@ private:
   std::optional<int> CheckUser(const TRecord &row) {
     const QByteArray cell = Cell(row, TColumn::User).value_or(QByteArray()).trimmed();
     if (cell.isEmpty()) {
-      Error(row.Line, "the user number is missing");
+      Error(row.Line, [&] { return "the user number is missing"; });
       return std::nullopt;
     }
     const std::optional<int> user = DecimalNumber(cell);
     if (!user) {
-      Error(row.Line, "user number " + Shown(cell) + " is not a number");
+      Error(row.Line, [&] { return "user number " + Shown(cell) + " is not a number"; });
       return std::nullopt;
     }
     if (*user >= Config_.UserCount()) {
-      Error(row.Line, "user number " + Shown(cell) + " is out of range (000 to " +
-                          ThreeDigits(Config_.UserCount() - 1) + ")");
+      Error(row.Line, [&] {
+        return "user number " + Shown(cell) + " is out of range (000 to " +
+               ThreeDigits(Config_.UserCount() - 1) + ")";
+      });
       return std::nullopt;
     }
     if (const auto first = FirstLineOfUser_.find(*user); first != FirstLineOfUser_.end()) {
-      Error(row.Line, "user " + ThreeDigits(*user) + " is given twice (first on line " +
-                          std::to_string(first->second) + ")");
+      Error(row.Line, [&] {
+        return "user " + ThreeDigits(*user) + " is given twice (first on line " +
+               std::to_string(first->second) + ")";
+      });
       return std::nullopt;
     }
     FirstLineOfUser_.emplace(*user, row.Line);
@@ -324,14 +388,14 @@ private:
   bool CheckCode(const TRecord &row, TUserCode &result) {
     const std::optional<QByteArray> cell = Cell(row, TColumn::Code);
     if (!cell) {
-      Error(row.Line, "the row has no Code cell");
+      Error(row.Line, [&] { return "the row has no Code cell"; });
       return false;
     }
     const QByteArray code = cell->trimmed();
     const TCodeFault fault =
         CodeFault(std::string_view(code.constData(), static_cast<std::size_t>(code.size())));
     if (fault != TCodeFault::None) {
-      Error(row.Line, "code " + Shown(code) + " " + CodeFaultText(fault));
+      Error(row.Line, [&] { return "code " + Shown(code) + " " + CodeFaultText(fault); });
       return false;
     }
     result.Code = String(code);
@@ -345,20 +409,24 @@ private:
     if (const std::optional<TOutputMode> given = ModeOf(*cell))
       mode = *given;
     else
-      Error(row.Line,
-            std::string(what) + " mode " + Shown(cell->trimmed()) + " is not Disabled, Momentary or Toggle");
+      Error(row.Line, [&] {
+        return std::string(what) + " mode " + Shown(cell->trimmed()) +
+               " is not Disabled, Momentary or Toggle";
+      });
   }
 
   void CheckText(const TRecord &row, TColumn column, const char *what, int maxLength, std::string &text) {
     const std::optional<QByteArray> cell = Cell(row, column);
     if (!cell)
       return;
-    const std::string clean =
-        CleanUserText(std::string_view(cell->constData(), static_cast<std::size_t>(cell->size())));
+    const std::string clean = WithoutTextMark(
+        CleanUserText(std::string_view(cell->constData(), static_cast<std::size_t>(cell->size()))));
     const int length = UserTextLength(clean);
     if (length > maxLength)
-      Error(row.Line, std::string(what) + " is " + std::to_string(length) + " characters long (at most " +
-                          std::to_string(maxLength) + ")");
+      Error(row.Line, [&] {
+        return std::string(what) + " is " + std::to_string(length) + " characters long (at most " +
+               std::to_string(maxLength) + ")";
+      });
     else
       text = clean;
   }
@@ -376,27 +444,21 @@ private:
         continue;
       const std::string shown = "code \"" + code + "\"";
       if (code == Config_.Settings.ManagementCode()) {
-        Error(row.Line, shown + " is the management code");
+        Error(row.Line, [&] { return shown + " is the management code"; });
         continue;
       }
       if (const auto first = fileLineOfCode.find(code); first != fileLineOfCode.end()) {
-        Error(row.Line, shown + " is also given on line " + std::to_string(first->second));
+        Error(row.Line, [&] { return shown + " is also given on line " + std::to_string(first->second); });
         continue;
       }
       fileLineOfCode.emplace(code, row.Line);
       for (int u = 0; u < Config_.UserCount(); ++u)
         if (!lineOfUser.contains(u) && Import_.Users[static_cast<std::size_t>(u)].Code == code) {
-          Error(row.Line, shown + " is held by user " + ThreeDigits(u) + ", who is not in the file");
+          Error(row.Line,
+                [&] { return shown + " is held by user " + ThreeDigits(u) + ", who is not in the file"; });
           break;
         }
     }
-  }
-
-  void SortErrors() {
-    std::stable_sort(Errors_.begin(), Errors_.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (auto &error : Errors_)
-      Import_.Errors.push_back(std::move(error.second));
   }
 
   void Count() {
@@ -434,7 +496,7 @@ QByteArray UserCsvBytes(const TDecoderConfiguration &config) {
     if (IsListed(user))
       bytes +=
           CsvLine({QByteArray::fromStdString(ThreeDigits(i)), Bytes(user.Code), ModeText(user.Output1Mode),
-                   ModeText(user.Output2Mode), Bytes(user.Name), Bytes(user.Note)});
+                   ModeText(user.Output2Mode), SpreadsheetSafe(user.Name), SpreadsheetSafe(user.Note)});
   }
   return bytes;
 }
@@ -449,6 +511,14 @@ TSaveResult WriteUserCsvFile(const QString &path, const TDecoderConfiguration &c
     return TSaveResult::WriteFailed;
   }
   return file.commit() ? TSaveResult::Saved : TSaveResult::WriteFailed;
+}
+
+std::vector<std::string> TUserCsvImport::ErrorLines(std::size_t listed) const {
+  std::vector<std::string> lines(
+      Errors.begin(), Errors.begin() + static_cast<std::ptrdiff_t>(std::min(listed, Errors.size())));
+  if (ErrorCount > lines.size())
+    lines.push_back("... and " + std::to_string(ErrorCount - lines.size()) + " more");
+  return lines;
 }
 
 std::string TUserCsvImport::Summary() const {
@@ -469,7 +539,18 @@ TCsvOpenResult ReadUserCsvFile(const QString &path, const TDecoderConfiguration 
     return TCsvOpenResult::OpenFailed;
   if (file.size() > MaxUserCsvFileSize)
     return TCsvOpenResult::TooLarge;
-  import = ReadUserCsv(file.read(MaxUserCsvFileSize + 1), config);
+  // A pipe or a device tells no size: it is read up to one byte past the bound, which then
+  // refuses it whole rather than cut.
+  QByteArray bytes;
+  while (bytes.size() <= MaxUserCsvFileSize) {
+    const QByteArray piece = file.read(MaxUserCsvFileSize + 1 - bytes.size());
+    if (piece.isEmpty())
+      break;
+    bytes += piece;
+  }
+  if (bytes.size() > MaxUserCsvFileSize)
+    return TCsvOpenResult::TooLarge;
+  import = ReadUserCsv(bytes, config);
   return TCsvOpenResult::Read;
 }
 

@@ -763,13 +763,18 @@ void TMain::LoadSettingsMenuItemClick() {
 }
 
 void TMain::LoadSettingsFromFile(const QString &path) {
-  const TLoadResult result = ReadSettingsFile(path, Config_);
-  if (result == TLoadResult::OpenFailed) {
+  switch (ReadSettingsFile(path, Config_)) {
+  case TLoadResult::Loaded:
+    break;
+  case TLoadResult::OpenFailed:
     MessageBoxes().Error(this, SettingsOpenForReadingMessage(path), ApplicationTitle);
     return;
+  case TLoadResult::NoHeader:
+  case TLoadResult::TooLarge:
+    MessageBoxes().Error(this, NotASettingsFileMessage(path), ApplicationTitle);
+    return;
   }
-  if (result == TLoadResult::Loaded)
-    MarkInStep(true, true);
+  MarkInStep(true, true);
   PrintSession_->SettingsFileName = path;
   ShowModel();
 }

@@ -2,6 +2,7 @@
 
 #include "files/SettingsFile.h"
 #include "files/UserCsv.h"
+#include "files/VisibleText.h"
 #include "model/SettingsTable.h"
 #include "ui/MessageBoxes.h"
 
@@ -410,20 +411,18 @@ void TUserList::ImportButtonClick() {
   case TCsvOpenResult::Read:
     break;
   case TCsvOpenResult::OpenFailed:
-    MessageBoxes().Error(this, QStringLiteral("Cannot open '%1' for reading.").arg(path), ImportCsvCaption);
+    MessageBoxes().Error(this, QStringLiteral("Cannot open '%1' for reading.").arg(VisibleText(path)),
+                         ImportCsvCaption);
     return;
   case TCsvOpenResult::TooLarge:
-    MessageBoxes().Error(this, QStringLiteral("'%1' is too large for a user list.").arg(path),
+    MessageBoxes().Error(this, QStringLiteral("'%1' is too large for a user list.").arg(VisibleText(path)),
                          ImportCsvCaption);
     return;
   }
   if (!import.Ok()) {
     QString text = QStringLiteral("Nothing was imported. The file has these faults:\n");
-    const auto listed = std::min<std::size_t>(import.Errors.size(), ListedImportFaults);
-    for (std::size_t i = 0; i < listed; ++i)
-      text += QLatin1Char('\n') + QString::fromStdString(import.Errors[i]);
-    if (import.Errors.size() > listed)
-      text += QStringLiteral("\n... and %1 more").arg(import.Errors.size() - listed);
+    for (const std::string &error : import.ErrorLines(static_cast<std::size_t>(ListedImportFaults)))
+      text += QLatin1Char('\n') + QString::fromStdString(error);
     MessageBoxes().Error(this, text, ImportCsvCaption);
     return;
   }

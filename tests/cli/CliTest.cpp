@@ -80,6 +80,26 @@ TEST_F(CliTest, ConvertNormalisesAHandEditedFile) {
   EXPECT_EQ(written.count('\n'), 428);
 }
 
+// /dev/zero never ends and has no line end: reading stops at the bound instead of running for
+// ever.
+TEST_F(CliTest, EndlessFileIsNoSettingsFile) {
+  if (!QFile::exists("/dev/zero"))
+    GTEST_SKIP() << "no /dev/zero here";
+  const TRunResult result = RunCliProgram({"show", "/dev/zero"}, 30000);
+  EXPECT_EQ(result.ExitCode, 65);
+  EXPECT_EQ(result.Err,
+            "'/dev/zero' is not a settings file: more than 64 MiB, or a line of more than 1 MiB\n");
+  EXPECT_TRUE(result.Out.isEmpty());
+}
+
+TEST_F(CliTest, FileNamesInMessagesShowTheirControlCharacters) {
+  const QString noHeader = WriteFile("plain\x1b[2J.qor", "DecoderType = 5\n");
+  const TRunResult result = RunCliProgram({"show", noHeader});
+  EXPECT_EQ(result.ExitCode, 65);
+  EXPECT_FALSE(result.Err.contains('\x1b'));
+  EXPECT_TRUE(result.Err.contains("plain\\x1b[2J.qor")) << result.Err.constData();
+}
+
 TEST_F(CliTest, FileProblemsHaveTheirOwnStatus) {
   const QString noHeader = WriteFile("plain.qor", "DecoderType = 5\n");
   const QString good = WriteConfig("good.qor", SampleConfig(1, 2));

@@ -4,6 +4,7 @@
 #include "files/UserCsv.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,46 @@ INSTANTIATE_TEST_SUITE_P(
         FileFailure{"ImportWithoutOutput", {"import-csv", "BASE", "DIR/none.csv"}, 64},
         FileFailure{"ExportWithOneFile", {"export-csv", "BASE"}, 64}),
     [](const auto &testCase) { return std::string(testCase.param.Name); });
+
+// "cat big.csv | kebqor-cli import-csv BASE /dev/stdin": a pipe tells no size, so it is bounded
+// by what comes through it. A file whose row 5 would be cut at the bound is refused whole.
+TEST_F(CliUserCsvTest, ImportFromAPipePastTheBoundFailsAndWritesNothing) {
+  if (!QFile::exists("/dev/stdin"))
+    GTEST_SKIP() << "no /dev/stdin here";
+  QByteArray csv = "User,Code\n";
+  const QByteArray padding = QByteArray(64 * 1024 - 1, ' ') + '\n'; // blank lines, which count for nothing
+  while (csv.size() + padding.size() < MaxUserCsvFileSize)
+    csv += padding;
+  csv += QByteArray(MaxUserCsvFileSize - csv.size() - 5, ' ') + '\n';
+  csv += "5,99999\n"; // the bound falls after "5,999"
+  ASSERT_EQ(csv.indexOf("5,999") + 5, MaxUserCsvFileSize + 1);
+
+  QProcess process;
+  process.start(ProgramPath("kebqor-cli"), {"import-csv", Base, "/dev/stdin", "--output", PathOf("out.qor")});
+  ASSERT_TRUE(process.waitForStarted(10000));
+  process.write(csv);
+  process.closeWriteChannel();
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), 65);
+  EXPECT_EQ(process.readAllStandardError(), "'/dev/stdin' is too large for a user list\n");
+  EXPECT_FALSE(QFile::exists(PathOf("out.qor")));
+}
+
+TEST_F(CliUserCsvTest, ImportFaultsShowTheFilesControlCharactersAndStopAtAHundred) {
+  QByteArray csv = "User,Code\n3,\x1b]0;owned\x07\x1b[2J\n";
+  for (int line = 3; line <= 1000; ++line)
+    csv += "x,1234\n";
+  const TRunResult result =
+      RunCliProgram({"import-csv", Base, Write("bad.csv", csv), "--output", PathOf("out.qor")});
+  EXPECT_EQ(result.ExitCode, 65);
+  const QList<QByteArray> lines = result.Err.split('\n');
+  ASSERT_EQ(lines.size(), 102); // 100 faults, the rest counted, and the last line's end
+  EXPECT_EQ(lines[0], "Line 2: code \"\\x1b]0;owned\\x07\\x1b[2J\" is too long");
+  EXPECT_EQ(lines[99], "Line 101: user number \"x\" is not a number");
+  EXPECT_EQ(lines[100], "... and 899 more");
+  EXPECT_FALSE(result.Err.contains('\x1b'));
+  EXPECT_FALSE(QFile::exists(PathOf("out.qor")));
+}
 
 TEST_F(CliUserCsvTest, ShowHasANameColumnOnlyWhenAUserHasAName) {
   const TRunResult named = RunCliProgram({"show", Base});

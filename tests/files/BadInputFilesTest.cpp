@@ -4,6 +4,7 @@
 
 #include "files/SettingsFile.h"
 #include "support/CaseName.h"
+#include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,6 @@
 namespace {
 
 const QByteArray Header = "[QOR SETTINGS FILES]\n\n";
-
-// The process's peak resident memory in kB, where the system tells it (Linux). Not under
-// AddressSanitizer, whose quarantine keeps freed memory resident by design.
-std::optional<long> PeakResidentKb() {
-#if defined(__SANITIZE_ADDRESS__)
-  return std::nullopt;
-#endif
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly))
-    return std::nullopt;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:"))
-      return line.mid(6).trimmed().split(' ').front().toLong();
-  return std::nullopt;
-}
 
 // Writes a file piece by piece, so that a huge one never sits in memory here either.
 using TWriteChunks = std::function<void(QFile &)>;
@@ -72,21 +58,49 @@ TDecoderConfiguration FreshWithUser10() {
   return config;
 }
 
+void ExpectUnchanged(const TDecoderConfiguration &config) {
+  EXPECT_TRUE(config == FreshWithUser10());
+}
+
 constexpr qint64 HugeSize = 200LL * 1024 * 1024;
 
 const std::vector<TBadFile> BadFiles{
+    // No settings file has a line of a mebibyte: reading stops there, and what came before it
+    // is not applied either.
     {"Huge200MBLineThenAUser",
      [](QFile &f) {
        f.write(Header + "DecoderType = 5\n");
        WriteRepeated(f, QByteArray(64 * 1024, 'x'), HugeSize);
        f.write("\nUser005 = 5555, 2, 1\n");
      },
+     TLoadResult::TooLarge, ExpectUnchanged},
+    {"LineOfOneMiBThenAUser",
+     [](QFile &f) {
+       f.write(Header + "DecoderType = 5\n" + QByteArray(MaxSettingsLineSize, 'x') +
+               "\nUser005 = 5555, 2, 1\n");
+     },
      TLoadResult::Loaded,
      [](const TDecoderConfiguration &c) {
        EXPECT_EQ(c.DecoderType(), 1);
        EXPECT_EQ(c.UserCodes[5], (TUserCode{"5555", omToggle, omMomentary}));
-       EXPECT_EQ(c.UserCodes[10].Code, "999");
      }},
+    {"LineOfOneMiBAndOneByte",
+     [](QFile &f) {
+       f.write(Header + "DecoderType = 5\n" + QByteArray(MaxSettingsLineSize + 1, 'x') + "\n");
+     },
+     TLoadResult::TooLarge, ExpectUnchanged},
+    {"LastLineOfOneMiBAndOneByteWithoutTerminator",
+     [](QFile &f) { f.write(Header + "DecoderType = 5\n" + QByteArray(MaxSettingsLineSize + 1, 'x')); },
+     TLoadResult::TooLarge, ExpectUnchanged},
+    {"Over64MiBOfShortLines",
+     [](QFile &f) {
+       f.write(Header + "DecoderType = 5\n");
+       WriteRepeated(f, QByteArray("User005 = 5555, 2, 1\n").repeated(1000), MaxSettingsFileSize);
+     },
+     TLoadResult::TooLarge, ExpectUnchanged},
+    {"Over64MiBWithoutHeader",
+     [](QFile &f) { WriteRepeated(f, QByteArray(1000, 'x') + '\n', MaxSettingsFileSize + 1); },
+     TLoadResult::TooLarge, ExpectUnchanged},
     {"Huge20MBOfShortJunkLines",
      [](QFile &f) {
        f.write(Header);

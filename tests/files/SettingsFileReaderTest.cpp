@@ -1,4 +1,5 @@
 #include "files/SettingsFile.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -29,17 +30,17 @@ TEST(ReadSettingsLine, KeepsTheTerminatorAndSplitsCRLF) {
   buffer.setData("a\r\nb\rc\nlast");
   buffer.open(QIODevice::ReadOnly);
   QByteArray line;
-  EXPECT_FALSE(ReadSettingsLine(buffer, line));
+  EXPECT_EQ(ReadSettingsLine(buffer, line), TLineEnd::Terminator);
   EXPECT_EQ(line, "a\r");
-  EXPECT_FALSE(ReadSettingsLine(buffer, line));
+  EXPECT_EQ(ReadSettingsLine(buffer, line), TLineEnd::Terminator);
   EXPECT_EQ(line, "\n");
-  EXPECT_FALSE(ReadSettingsLine(buffer, line));
+  EXPECT_EQ(ReadSettingsLine(buffer, line), TLineEnd::Terminator);
   EXPECT_EQ(line, "b\r");
-  EXPECT_FALSE(ReadSettingsLine(buffer, line));
+  EXPECT_EQ(ReadSettingsLine(buffer, line), TLineEnd::Terminator);
   EXPECT_EQ(line, "c\n");
-  EXPECT_TRUE(ReadSettingsLine(buffer, line));
+  EXPECT_EQ(ReadSettingsLine(buffer, line), TLineEnd::EndOfFile);
   EXPECT_EQ(line, "last");
-  EXPECT_TRUE(ReadSettingsLine(buffer, line));
+  EXPECT_EQ(ReadSettingsLine(buffer, line), TLineEnd::EndOfFile);
   EXPECT_EQ(line, "");
 }
 
@@ -48,10 +49,10 @@ TEST(ReadSettingsLine, CapsALongLineButFindsTheNextOne) {
   buffer.setData(QByteArray(100000, 'x') + QByteArray(1, '\0') + "\nnext\n");
   buffer.open(QIODevice::ReadOnly);
   QByteArray line;
-  EXPECT_FALSE(ReadSettingsLine(buffer, line));
+  EXPECT_EQ(ReadSettingsLine(buffer, line), TLineEnd::Terminator);
   EXPECT_EQ(line.size(), MaxSettingsLineLength + 1);
   EXPECT_TRUE(line.endsWith("x\n"));
-  EXPECT_FALSE(ReadSettingsLine(buffer, line));
+  EXPECT_EQ(ReadSettingsLine(buffer, line), TLineEnd::Terminator);
   EXPECT_EQ(line, "next\n");
 }
 
@@ -86,7 +87,7 @@ TEST(ReadSettingsLine, KeepsZeroBytes) {
   buffer.setData(QByteArray("a\0b\n", 4));
   buffer.open(QIODevice::ReadOnly);
   QByteArray line;
-  EXPECT_FALSE(ReadSettingsLine(buffer, line));
+  EXPECT_EQ(ReadSettingsLine(buffer, line), TLineEnd::Terminator);
   EXPECT_EQ(line, QByteArray("a\0b\n", 4));
 }
 
@@ -144,12 +145,59 @@ TEST(ReadSettings, FindsTheHeaderAfterHugeBinaryNoise) {
     if (c == '\n' || c == '\r')
       c = 'x';
   }
+  // In lines the reader still takes.
+  for (qsizetype at = MaxSettingsLineSize; at < bytes.size(); at += MaxSettingsLineSize)
+    bytes[at] = '\n';
   TDecoderConfiguration config;
   EXPECT_EQ(ReadSettingsBytes(bytes, config), TLoadResult::NoHeader);
   ASSERT_EQ(ReadSettingsBytes(bytes + "\n[QOR SETTINGS FILES]\nOP1ELCTime = 5\n" + bytes, config),
             TLoadResult::Loaded);
   EXPECT_EQ(config.Settings.Output[0].ELCTime, "5");
 }
+
+// A device that never ends, as /dev/zero or a pipe from an endless program: the pattern over
+// and over.
+class TEndlessDevice : public QIODevice {
+public:
+  explicit TEndlessDevice(QByteArray pattern) : Pattern_(std::move(pattern)) { open(QIODevice::ReadOnly); }
+  bool isSequential() const override { return true; }
+
+protected:
+  qint64 readData(char *data, qint64 maxSize) override {
+    for (qint64 i = 0; i < maxSize; ++i, ++At_)
+      data[i] = Pattern_[static_cast<qsizetype>(At_ % Pattern_.size())];
+    return maxSize;
+  }
+  qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+  QByteArray Pattern_;
+  qint64 At_ = 0;
+};
+
+struct TEndlessInput {
+  const char *Name;
+  QByteArray Pattern;
+};
+
+class EndlessInputTest : public testing::TestWithParam<TEndlessInput> {};
+
+TEST_P(EndlessInputTest, StopsAtTheBoundAsNoSettingsFileAndChangesNothing) {
+  TDecoderConfiguration config;
+  config.UserCodes[10] = {"999", omToggle, omToggle};
+  const TDecoderConfiguration before = config;
+  TEndlessDevice device(GetParam().Pattern);
+  EXPECT_EQ(ReadSettings(device, config), TLoadResult::TooLarge);
+  EXPECT_TRUE(config == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, EndlessInputTest,
+    testing::Values(TEndlessInput{"Zeros", QByteArray(1, '\0')},
+                    TEndlessInput{"ShortLinesWithoutHeader", QByteArray(1000, 'x') + '\n'},
+                    TEndlessInput{"LinesAfterAHeader",
+                                  "[QOR SETTINGS FILES]\nDecoderType = 5\n" + QByteArray(1000, ' ') + '\n'}),
+    CaseName);
 
 TEST(ReadSettings, RandomBytesAfterTheHeaderKeepTheConfigurationSound) {
   std::mt19937 random(11);

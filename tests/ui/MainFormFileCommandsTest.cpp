@@ -145,3 +145,43 @@ TEST_F(MainWindowTest, SavedFileLoadsBackIntoTheSameConfiguration) {
   main.LoadSettingsMenuItemClick();
   EXPECT_TRUE(main.Config() == saved);
 }
+
+namespace {
+
+struct TNotASettingsFile {
+  const char *Name;
+  const char *FileName;
+  QByteArray Bytes;
+  const char *Shown; // the name as the message shows it
+};
+
+const TNotASettingsFile NotSettingsFiles[] = {
+    {"NoHeader", "plain.qor", "DecoderType = 5\nUser003 = 1234, 1, 2\n", "plain.qor"},
+    {"LineOverAMebibyte", "long.qor",
+     "[QOR SETTINGS FILES]\n\nDecoderType = 5\n" + QByteArray(MaxSettingsLineSize + 1, 'x') + "\n",
+     "long.qor"},
+    {"EscapeInTheName", "bad\x1b]0;owned\x07.qor", "User003 = 1234, 1, 2\n", "bad\\x1b]0;owned\\x07.qor"},
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, LoadingAFileThatIsNoSettingsFileSaysSoAndChangesNothing) {
+  TMain &main = Start();
+  main.Config().UserCodes[3] = {"5555", omMomentary, omMomentary};
+  const TDecoderConfiguration before = main.Config();
+  const QString fileNameBefore = main.PrintSession().SettingsFileName;
+  for (const TNotASettingsFile &file : NotSettingsFiles) {
+    SCOPED_TRACE(file.Name);
+    Boxes.Shown.clear();
+    OpenPathAnswer = TempPath(QString::fromUtf8(file.FileName));
+    ASSERT_TRUE(PutFileBytes(OpenPathAnswer, file.Bytes));
+    main.LoadSettingsMenuItemClick();
+    ASSERT_EQ(Boxes.Shown.size(), 1u);
+    EXPECT_EQ(Boxes.Shown[0].Text,
+              QString("'%1' is not a QOR settings file.").arg(QString::fromUtf8(file.Shown)));
+    EXPECT_EQ(Boxes.Shown[0].Caption, "KEB QOR Programmer");
+    EXPECT_EQ(Boxes.Shown[0].Icon, IMessageBoxes::TIcon::Error);
+    EXPECT_TRUE(main.Config() == before);
+    EXPECT_EQ(main.PrintSession().SettingsFileName, fileNameBefore);
+  }
+}

@@ -216,3 +216,32 @@ TEST_F(MainWindowTest, SavedPrinterThatIsNotInstalledIsKeptWhenThereIsNoPrinterT
   else
     EXPECT_EQ(stored, main.SelectedPrinter());
 }
+
+TEST_F(MainWindowTest, CommandLineFileWithoutHeaderIsReportedAndChangesNothing) {
+  const QString path = TempPath("notes.txt");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("DecoderType = 5\nUser003 = 1234, 1, 2\n");
+  file.close();
+  Options.Arguments = QStringList{path};
+  TMain &main = Start();
+
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(Boxes.Shown[0].Text, "'notes.txt' is not a QOR settings file.");
+  EXPECT_EQ(Boxes.Shown[0].Caption, "KEB QOR Programmer");
+  EXPECT_EQ(Boxes.Shown[0].Icon, IMessageBoxes::TIcon::Error);
+  EXPECT_EQ(main.Config().DecoderType(), 0);
+  EXPECT_TRUE(main.Config().UserCodes[3].IsBlank());
+}
+
+// A device that never ends is read up to the bound, not for ever: the window comes up.
+TEST_F(MainWindowTest, EndlessCommandLineFileIsReportedAndStartUpCompletes) {
+  if (!QFile::exists("/dev/zero"))
+    GTEST_SKIP() << "no /dev/zero here";
+  Options.Arguments = QStringList{"/dev/zero"};
+  TMain &main = Start();
+
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(Boxes.Shown[0].Text, "'zero' is not a QOR settings file.");
+  EXPECT_EQ(main.Config().DecoderType(), 0);
+}
