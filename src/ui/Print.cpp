@@ -341,21 +341,25 @@ void TPrintForm::PrintButtonClick() {
     const QString file = AskPdfFile();
     if (file.isEmpty())
       return; // no file named: nothing printed, the dialog stays open
-    Printer_.setOutputFileName(file);
-  }
-  Printer_.setDocName(LastReport_.Title);
-  Printer_.setCopyCount(1);
-  if (!DrawReport(Printer_, LastReport_, ReportFont_)) {
-    const QString text = PrintsToPdf() ? QStringLiteral("The report could not be written to\n%1.")
-                                             .arg(QDir::toNativeSeparators(Printer_.outputFileName()))
-                                       : QStringLiteral("The report could not be sent to the printer.");
-    MessageBoxes().Error(this, text, QString::fromLatin1(ReportErrorCaption));
-    return;
-  }
-  if (PrintsToPdf()) {
-    LastPdfFile_ = Printer_.outputFileName();
+    // Drawn on the paper and resolution it was laid out for, then written whole, so a full disk
+    // leaves a PDF that was there as it was.
+    if (!SaveReportPdf(file, LastReport_, ReportFont_, Printer_.pageLayout(), Printer_.resolution())) {
+      MessageBoxes().Error(
+          this, QStringLiteral("The report could not be written to\n%1.").arg(QDir::toNativeSeparators(file)),
+          QString::fromLatin1(ReportErrorCaption));
+      return;
+    }
+    LastPdfFile_ = file;
     Session_.LastPdfFile = LastPdfFile_;
     Session_.LastPdfFolder = QFileInfo(LastPdfFile_).absolutePath();
+  } else {
+    Printer_.setDocName(LastReport_.Title);
+    Printer_.setCopyCount(1);
+    if (!DrawReport(Printer_, LastReport_, ReportFont_)) {
+      MessageBoxes().Error(this, QStringLiteral("The report could not be sent to the printer."),
+                           QString::fromLatin1(ReportErrorCaption));
+      return;
+    }
   }
   Printed_ = true;
   accept();
