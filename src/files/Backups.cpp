@@ -90,20 +90,19 @@ QString BackupBaseName(const TDecoderConfiguration &decoder, const QDateTime &wh
 bool PrepareBackupsFolder(const QString &folder) {
   // Cleaned: a link named with a trailing "/" would be looked through.
   const QString path = QDir::cleanPath(folder);
-  const auto usable = [&path] {
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink();
-  };
+  const QFileInfo info(path);
   // Through a link the codes would go wherever it points, perhaps a folder others share.
-  if (QFileInfo(path).isSymLink())
+  if (info.isSymLink())
     return false;
   // A folder that is there already keeps its permissions: it may not be the program's to change.
-  if (QFileInfo::exists(path))
-    return usable();
-  if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-    return false;
-  // Made the owner's from the start; another run may have made it a moment ago.
-  return QDir().mkdir(path, OwnerFolder) || usable();
+  if (info.exists())
+    return info.isDir();
+  // Made the owner's from the start.
+  if (QDir().mkpath(info.absolutePath()) && QDir().mkdir(path, OwnerFolder))
+    return true;
+  // Another run may have made it a moment ago.
+  const QFileInfo now(path);
+  return now.isDir() && !now.isSymLink();
 }
 
 TBackupWrite WriteBackup(const QString &folder, const TDecoderConfiguration &decoder, bool withUsers,

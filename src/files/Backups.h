@@ -7,10 +7,10 @@
 #include <QStringList>
 
 // Backups of decoders: a settings file of the decoder as read, kept after every Get and before
-// every Send writes. They hold every door code of a site, so the folder and the files are the
-// owner's alone.
+// every Send writes. They hold every door code of a site, so the files, and the folder when the
+// program makes it, are the owner's alone.
 
-// Backups kept in the folder; writing one more deletes the oldest.
+// Backups kept in the folder; writing one more deletes the least recently written.
 inline constexpr int BackupsKept = 500;
 
 // The user's backups folder: the program's data folder + "/backups"
