@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr QFileDevice::Permissions OwnerFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions OwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // A backup's name: time stamp, type and series, an optional "-N" for a second one in the same
 // second.
@@ -24,12 +24,17 @@ const QRegularExpression &BackupNamePattern() {
 }
 
 struct TBackupEntry {
+  QDateTime Written;
   QString Stamp;
   int Number; // 1 for the first of a second, then 2, 3, ...
   QString Path;
 };
 
+// Newest is most recently written: the clock may have been set back since an older backup was
+// named, so the name's time stamp only decides between backups written at the same moment.
 bool Newer(const TBackupEntry &a, const TBackupEntry &b) {
+  if (a.Written != b.Written)
+    return a.Written > b.Written;
   if (a.Stamp != b.Stamp)
     return a.Stamp > b.Stamp;
   if (a.Number != b.Number)
@@ -40,28 +45,33 @@ bool Newer(const TBackupEntry &a, const TBackupEntry &b) {
 std::vector<TBackupEntry> BackupEntries(const QString &folder) {
   std::vector<TBackupEntry> entries;
   const QDir dir(folder);
-  for (const QString &name : dir.entryList({"*.qor"}, QDir::Files)) {
-    const QRegularExpressionMatch match = BackupNamePattern().match(name);
+  // A symbolic link is nothing the program wrote, whatever its name.
+  for (const QFileInfo &file : dir.entryInfoList({"*.qor"}, QDir::Files | QDir::NoSymLinks)) {
+    const QRegularExpressionMatch match = BackupNamePattern().match(file.fileName());
     if (!match.hasMatch())
       continue;
     const int number = match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
-    entries.push_back({match.captured(1), number, dir.filePath(name)});
+    entries.push_back({file.lastModified(), match.captured(1), number, file.filePath()});
   }
   std::sort(entries.begin(), entries.end(), Newer);
   return entries;
 }
 
+// The first name not taken, or the first that is a symbolic link (which the caller refuses:
+// writing through it would put the codes wherever it points).
 QString FreeName(const QDir &dir, const QString &base) {
   QString name = base + SettingsFileExt;
-  for (int n = 2; dir.exists(name); ++n)
+  for (int n = 2; QFileInfo(dir, name).exists() && !QFileInfo(dir, name).isSymLink(); ++n)
     name = base + "-" + QString::number(n) + SettingsFileExt;
   return dir.filePath(name);
 }
 
-void DeleteOldest(const QString &folder) {
+// Keeps the newest BackupsKept, and always the one just written.
+void DeleteOldest(const QString &folder, const QString &written) {
   const std::vector<TBackupEntry> entries = BackupEntries(folder);
   for (std::size_t i = BackupsKept; i < entries.size(); ++i)
-    QFile::remove(entries[i].Path);
+    if (entries[i].Path != written)
+      QFile::remove(entries[i].Path);
 }
 
 } // namespace
@@ -78,7 +88,21 @@ QString BackupBaseName(const TDecoderConfiguration &decoder, const QDateTime &wh
 }
 
 bool PrepareBackupsFolder(const QString &folder) {
-  return QDir(folder).mkpath(".") && QFile::setPermissions(folder, OwnerFolder);
+  // Cleaned: a link named with a trailing "/" would be looked through.
+  const QString path = QDir::cleanPath(folder);
+  const QFileInfo info(path);
+  // Through a link the codes would go wherever it points, perhaps a folder others share.
+  if (info.isSymLink())
+    return false;
+  // A folder that is there already keeps its permissions: it may not be the program's to change.
+  if (info.exists())
+    return info.isDir();
+  // Made the owner's from the start.
+  if (QDir().mkpath(info.absolutePath()) && QDir().mkdir(path, OwnerFolder))
+    return true;
+  // Another run may have made it a moment ago.
+  const QFileInfo now(path);
+  return now.isDir() && !now.isSymLink();
 }
 
 TBackupWrite WriteBackup(const QString &folder, const TDecoderConfiguration &decoder, bool withUsers,
@@ -87,13 +111,10 @@ TBackupWrite WriteBackup(const QString &folder, const TDecoderConfiguration &dec
   if (!PrepareBackupsFolder(folder))
     return {false, QDir::toNativeSeparators(folder)};
   const QString path = FreeName(dir, BackupBaseName(decoder, when));
-  if (WriteSettingsFile(path, decoder, withUsers) != TSaveResult::Saved)
+  // The name is new, so the file is created as the owner's alone.
+  if (QFileInfo(path).isSymLink() || WriteSettingsFile(path, decoder, withUsers) != TSaveResult::Saved)
     return {false, QDir::toNativeSeparators(path)};
-  if (!QFile::setPermissions(path, OwnerFile)) {
-    QFile::remove(path); // a backup others could read must not stay
-    return {false, QDir::toNativeSeparators(path)};
-  }
-  DeleteOldest(folder);
+  DeleteOldest(folder, path);
   return {true, QDir::toNativeSeparators(path)};
 }
 

@@ -4,7 +4,6 @@
 #include "files/VisibleText.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -146,19 +145,5 @@ QString CompleteSettingsFileName(const QString &path) {
 }
 
 TSaveResult WriteSettingsFile(const QString &path, const TDecoderConfiguration &config, bool withUsers) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return TSaveResult::OpenFailed;
-  const QByteArray bytes = SettingsFileBytes(config, withUsers);
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting(); // the temporary file goes, the old one stays
-    return TSaveResult::WriteFailed;
-  }
-  // Writes are buffered, so a full device may only show here. The commit would close the
-  // file without noticing a failed last flush and replace the old file all the same.
-  if (!file.flush()) {
-    file.cancelWriting();
-    return TSaveResult::WriteFailed;
-  }
-  return file.commit() ? TSaveResult::Saved : TSaveResult::WriteFailed;
+  return SaveFileBytes(path, SettingsFileBytes(config, withUsers));
 }

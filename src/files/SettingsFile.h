@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/FileSaving.h"
 #include "model/DecoderConfiguration.h"
 
 #include <QByteArray>
@@ -40,9 +41,7 @@ QString CompleteSettingsFileName(const QString &path);
 // lines, so loading it leaves every user as it is.
 QByteArray SettingsFileBytes(const TDecoderConfiguration &config, bool withUsers = true);
 
-enum class TSaveResult { Saved, OpenFailed, WriteFailed };
-// Writes through a temporary file that replaces the old one only when everything was written,
-// so a failed save leaves the previous file exactly as it was.
+// Writes through SaveFileBytes: a failed save leaves the previous file exactly as it was.
 TSaveResult WriteSettingsFile(const QString &path, const TDecoderConfiguration &config,
                               bool withUsers = true);
 

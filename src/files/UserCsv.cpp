@@ -502,15 +502,7 @@ QByteArray UserCsvBytes(const TDecoderConfiguration &config) {
 }
 
 TSaveResult WriteUserCsvFile(const QString &path, const TDecoderConfiguration &config) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return TSaveResult::OpenFailed;
-  const QByteArray bytes = UserCsvBytes(config);
-  if (file.write(bytes) != bytes.size() || !file.flush()) {
-    file.cancelWriting();
-    return TSaveResult::WriteFailed;
-  }
-  return file.commit() ? TSaveResult::Saved : TSaveResult::WriteFailed;
+  return SaveFileBytes(path, UserCsvBytes(config));
 }
 
 std::vector<std::string> TUserCsvImport::ErrorLines(std::size_t listed) const {

@@ -1,5 +1,8 @@
 #include "report/ReportRenderer.h"
 
+#include "files/FileSaving.h"
+
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPageSize>
@@ -32,6 +35,29 @@ void DrawClipped(QPainter &painter, const TPlacedText &placed) {
   painter.drawText(QPoint(placed.Origin.x(), placed.Origin.y() + painter.fontMetrics().ascent()), visible);
   painter.restore();
 }
+
+// A PDF writer that draws into memory: the file is written in one piece once the report is
+// complete, like a settings file, so a full disk never leaves a damaged or empty PDF.
+class TPdfInMemory {
+public:
+  TPdfInMemory(const QPageLayout &layout, int resolution) : Writer_(&Bytes_) {
+    Bytes_.open(QIODevice::WriteOnly);
+    Writer_.setResolution(resolution);
+    Writer_.setPageLayout(layout);
+    Writer_.setCreator(QStringLiteral("KEB QOR Programmer"));
+  }
+
+  QPdfWriter &Writer() { return Writer_; }
+
+  bool DrawAndSave(const QString &path, const TPagedReport &report, const QFont &font) {
+    Writer_.setTitle(report.Title);
+    return DrawReport(Writer_, report, font) && SaveFileBytes(path, Bytes_.data()) == TSaveResult::Saved;
+  }
+
+private:
+  QBuffer Bytes_;
+  QPdfWriter Writer_;
+};
 
 } // namespace
 
@@ -81,21 +107,22 @@ bool DrawReport(QPagedPaintDevice &device, const TPagedReport &report, const QFo
   return painter.end();
 }
 
+bool SaveReportPdf(const QString &path, const TPagedReport &report, const QFont &font,
+                   const QPageLayout &layout, int resolution) {
+  return TPdfInMemory(layout, resolution).DrawAndSave(path, report, font);
+}
+
 TReportOutcome WriteReportPdf(const QString &path, const TDecoderConfiguration &config,
                               const TReportOptions &options, bool portrait) {
-  QPdfWriter writer(path);
-  writer.setResolution(PdfResolution);
-  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                   portrait ? QPageLayout::Portrait : QPageLayout::Landscape, QMarginsF()));
-  writer.setCreator(QStringLiteral("KEB QOR Programmer"));
-
+  TPdfInMemory pdf(QPageLayout(QPageSize(QPageSize::A4),
+                               portrait ? QPageLayout::Portrait : QPageLayout::Landscape, QMarginsF()),
+                   PdfResolution);
   TReportOutcome outcome;
-  const TPagedReport report = LayOutReportFor(writer, config, options);
+  const TPagedReport report = LayOutReportFor(pdf.Writer(), config, options);
   outcome.Refusal = report.Refusal;
   if (!report)
     return outcome;
-  writer.setTitle(report.Title);
   outcome.PageCount = report.PageCount;
-  outcome.DeviceFailed = !DrawReport(writer, report, options.Font);
+  outcome.DeviceFailed = !pdf.DrawAndSave(path, report, options.Font);
   return outcome;
 }

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QString>
 
+class QPageLayout;
 class QPagedPaintDevice;
 
 // Draws the paged report with QPainter on any paged device: a printer, or a PDF writer.
@@ -38,6 +39,13 @@ struct TReportOutcome {
   bool Printed() const { return Refusal == TReportRefusal::None && !DeviceFailed; }
 };
 
-// The report as a PDF file on A4 paper, portrait or landscape, with no unprintable border.
+// A laid-out report as a PDF file on `layout` at `resolution` dots per inch (those it was laid
+// out for), written through SaveFileBytes: a new file is its owner's alone, and a failure leaves
+// a file that was there as it was. False when it could not be drawn or written.
+bool SaveReportPdf(const QString &path, const TPagedReport &report, const QFont &font,
+                   const QPageLayout &layout, int resolution);
+
+// The report as a PDF file on A4 paper, portrait or landscape, with no unprintable border,
+// written as SaveReportPdf writes it.
 TReportOutcome WriteReportPdf(const QString &path, const TDecoderConfiguration &config,
                               const TReportOptions &options, bool portrait = true);

@@ -337,28 +337,38 @@ void TPrintForm::PrintButtonClick() {
     return;
   }
 
-  if (PrintsToPdf()) {
-    const QString file = AskPdfFile();
-    if (file.isEmpty())
-      return; // no file named: nothing printed, the dialog stays open
-    Printer_.setOutputFileName(file);
+  if (PrintsToPdf() ? WritePdfFile() : SendToPrinter()) {
+    Printed_ = true;
+    accept();
   }
+}
+
+bool TPrintForm::WritePdfFile() {
+  const QString file = AskPdfFile();
+  if (file.isEmpty())
+    return false; // no file named: nothing printed, the dialog stays open
+  // Drawn on the paper and resolution it was laid out for, then written whole, so a full disk
+  // leaves a PDF that was there as it was.
+  if (!SaveReportPdf(file, LastReport_, ReportFont_, Printer_.pageLayout(), Printer_.resolution())) {
+    MessageBoxes().Error(
+        this, QStringLiteral("The report could not be written to\n%1.").arg(QDir::toNativeSeparators(file)),
+        QString::fromLatin1(ReportErrorCaption));
+    return false;
+  }
+  LastPdfFile_ = file;
+  Session_.LastPdfFile = LastPdfFile_;
+  Session_.LastPdfFolder = QFileInfo(LastPdfFile_).absolutePath();
+  return true;
+}
+
+bool TPrintForm::SendToPrinter() {
   Printer_.setDocName(LastReport_.Title);
   Printer_.setCopyCount(1);
-  if (!DrawReport(Printer_, LastReport_, ReportFont_)) {
-    const QString text = PrintsToPdf() ? QStringLiteral("The report could not be written to\n%1.")
-                                             .arg(QDir::toNativeSeparators(Printer_.outputFileName()))
-                                       : QStringLiteral("The report could not be sent to the printer.");
-    MessageBoxes().Error(this, text, QString::fromLatin1(ReportErrorCaption));
-    return;
-  }
-  if (PrintsToPdf()) {
-    LastPdfFile_ = Printer_.outputFileName();
-    Session_.LastPdfFile = LastPdfFile_;
-    Session_.LastPdfFolder = QFileInfo(LastPdfFile_).absolutePath();
-  }
-  Printed_ = true;
-  accept();
+  if (DrawReport(Printer_, LastReport_, ReportFont_))
+    return true;
+  MessageBoxes().Error(this, QStringLiteral("The report could not be sent to the printer."),
+                       QString::fromLatin1(ReportErrorCaption));
+  return false;
 }
 
 // The file the report goes to, ".pdf" added before looking for one to replace; empty when

@@ -136,6 +136,9 @@ private:
   bool PrintsToPdf() const;
   void Refuse(TReportRefusal refusal);
   QString AskPdfFile();
+  // The laid-out report to its destination; false, with the reason told, when it did not get there.
+  bool WritePdfFile();
+  bool SendToPrinter();
 
   void MarginEditChange(QLineEdit *edit);
   void MarginEditEnter(QLineEdit *edit);

@@ -196,4 +196,65 @@ TEST_F(CliSafeSendTest, ABackupThatCannotBeWrittenExits73AndSendsNothing) {
             0);
 }
 
+// Runs kebqor-cli with its data folder (and so its backups) in `dataHome`.
+TRunResult RunWithDataHome(const QString &dataHome, const QStringList &arguments) {
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
+  const TRunResult result = RunCliProgram(arguments);
+  qputenv("XDG_DATA_HOME", saved);
+  return result;
+}
+
+// The clock was set back: 500 backups are named later than today. The Send's own backup is the
+// newest written, so it stays.
+TEST_F(CliSafeSendTest, ABackupIsKeptWhenAllOthersAreNamedLater) {
+  TSimProcess sim({"--type", "QOR2", "--series", "3", "--sample-users", "4"});
+  const QByteArray before = Held(sim.Path());
+  const QString dataHome = PathOf("data");
+  const QDir folder(dataHome + "/Varto/KEBQOR/backups");
+  ASSERT_TRUE(folder.mkpath("."));
+  TDecoderConfiguration decoder;
+  decoder.SetIdentity(1, 2);
+  const QDateTime later = QDateTime::currentDateTime().addYears(1);
+  for (int i = 0; i < BackupsKept; ++i) {
+    QFile backup(folder.filePath(BackupBaseName(decoder, later.addSecs(i)) + SettingsFileExt));
+    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(backup.setFileTime(later.addYears(-2).addSecs(i), QFileDevice::FileModificationTime));
+  }
+
+  const TRunResult send =
+      RunWithDataHome(dataHome, {"send", "--port", sim.Path(), WriteConfig("s.qor", Config(1, 2))});
+  EXPECT_EQ(send.ExitCode, 0) << send.Err.constData();
+  const QStringList listed = ListBackups(folder.path());
+  ASSERT_EQ(listed.size(), BackupsKept);
+  EXPECT_EQ(FileBytes(listed.front()), before) << "the Send's backup was deleted as soon as it was written";
+}
+
+// A backups folder that is a link to a folder everyone may write: refused like a folder that
+// cannot be made, and the shared folder is left exactly as it was.
+TEST_F(CliSafeSendTest, ABackupsFolderThatIsALinkExits73AndLeavesItsTargetAlone) {
+  TSimProcess sim({"--type", "QOR2", "--series", "3", "--sample-users", "6"});
+  const QByteArray before = Held(sim.Path());
+  const QString shared = PathOf("shared");
+  ASSERT_TRUE(QDir().mkpath(shared));
+  const QFileDevice::Permissions everyone =
+      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+      QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+      QFileDevice::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(shared, everyone));
+  const QString dataHome = PathOf("data");
+  const QString backups = dataHome + "/Varto/KEBQOR/backups";
+  ASSERT_TRUE(QDir().mkpath(dataHome + "/Varto/KEBQOR"));
+  ASSERT_TRUE(QFile::link(shared, backups));
+
+  const TRunResult send =
+      RunWithDataHome(dataHome, {"send", "--port", sim.Path(), WriteConfig("s.qor", Config(1, 2))});
+  EXPECT_EQ(send.ExitCode, 73);
+  EXPECT_EQ(send.Err, "Could not write a backup of the decoder to " +
+                          QDir::toNativeSeparators(backups).toLocal8Bit() + ".\n\nNothing was sent.\n");
+  EXPECT_EQ(Held(sim.Path()), before);
+  EXPECT_EQ(FileMode(shared), everyone);
+  EXPECT_TRUE(QDir(shared).isEmpty());
+}
+
 } // namespace

@@ -57,6 +57,31 @@ TEST(CliSaveFailure, FullDiskKeepsThePreviousFileAndSaysSo) {
       << "a half-written file was left behind";
 }
 
+// The report goes the same way: no empty PDF, and a good one written over stays good.
+TEST(CliSaveFailure, FullDiskWritesNoReportAndKeepsThePreviousOne) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString in = dir.filePath("in.qor");
+  const QString fresh = dir.filePath("fresh.pdf");
+  const QString previous = dir.filePath("previous.pdf");
+  ASSERT_TRUE(PutFileBytes(in, ManyUsers()));
+  ASSERT_EQ(RunCliProgram({"print", in, "--output", previous}).ExitCode, 0);
+  const QByteArray good = FileBytes(previous);
+  ASSERT_TRUE(good.startsWith("%PDF"));
+
+  for (const QString &out : {fresh, previous}) {
+    SCOPED_TRACE(out.toStdString());
+    const TRunResult result = RunOnFullDisk({"print", in, "--output", out});
+    EXPECT_EQ(result.ExitCode, 73);
+    EXPECT_EQ(result.Err.trimmed(), "Cannot write '" + out.toLocal8Bit() + "'");
+    EXPECT_TRUE(result.Out.isEmpty());
+  }
+  EXPECT_EQ(FileBytes(previous), good);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"in.qor", "previous.pdf"}))
+      << "an empty or half-written report was left behind";
+}
+
 TEST(CliSaveFailure, ReadOnlyLocationIsAnOpenFailure) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

@@ -1,6 +1,9 @@
 #include "report/ReportFont.h"
 #include "report/ReportRenderer.h"
+#include "support/FileBytes.h"
+#include "support/SmallDevice.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPdfWriter>
 #include <QProcess>
@@ -104,6 +107,32 @@ TEST_F(ReportPdf, AFileThatCannotBeWrittenIsReported) {
   EXPECT_EQ(outcome.Refusal, TReportRefusal::None);
   EXPECT_TRUE(outcome.DeviceFailed);
   EXPECT_FALSE(outcome.Printed());
+}
+
+TEST_F(ReportPdf, ANewReportIsItsOwnersAlone) {
+  const QString path = File("codes.pdf");
+  ASSERT_TRUE(WriteReportPdf(path, Config, Options).Printed());
+  EXPECT_EQ(FileMode(path), OwnerReadWrite);
+}
+
+// A full disk: a new report leaves no file at all, and a report written over a good one leaves
+// that one as it was.
+TEST_F(ReportPdf, AFullDiskIsReportedAndLeavesAnEarlierReportIntact) {
+  TSmallDevice device(64);
+  if (!device.Mounted())
+    GTEST_SKIP() << "cannot mount a small file system here";
+  const QString earlier = device.FilePath("earlier.pdf");
+  ASSERT_TRUE(WriteReportPdf(earlier, Config, Options).Printed());
+  const QByteArray good = FileBytes(earlier);
+  ASSERT_TRUE(device.Fill());
+
+  const TReportOutcome fresh = WriteReportPdf(device.FilePath("fresh.pdf"), Config, Options);
+  EXPECT_TRUE(fresh.DeviceFailed);
+  EXPECT_FALSE(fresh.Printed());
+  const TReportOutcome again = WriteReportPdf(earlier, Config, Options);
+  EXPECT_TRUE(again.DeviceFailed);
+  EXPECT_EQ(FileBytes(earlier), good);
+  EXPECT_EQ(device.Names(), (QStringList{"earlier.pdf", "filler"}));
 }
 
 TEST_F(ReportPdf, PageMetricsComeFromTheDevicesPageLayout) {

@@ -85,6 +85,14 @@ TEST_F(MainWindowTest, OverwriteQuestionAnsweredYesReplacesTheFile) {
   EXPECT_EQ(FileBytes(path), SettingsFileBytes(main.Config()));
 }
 
+// A settings file holds every door code of a site.
+TEST_F(MainWindowTest, ASavedFileIsItsOwnersAlone) {
+  TMain &main = Start();
+  SavePathAnswer = TempPath("site.qor");
+  main.SaveSettingsMenuItemClick();
+  EXPECT_EQ(FileMode(SavePathAnswer), OwnerReadWrite);
+}
+
 TEST_F(MainWindowTest, FileThatCannotBeCreatedIsReported) {
   TMain &main = Start();
   SavePathAnswer = TempPath("no/such/folder/site.qor");

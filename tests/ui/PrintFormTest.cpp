@@ -1,4 +1,6 @@
 #include "support/FakeMessageBoxes.h"
+#include "support/FileBytes.h"
+#include "support/SmallDevice.h"
 #include "ui/Print.h"
 
 #include "report/ReportFont.h"
@@ -435,6 +437,39 @@ TEST_F(PrintForm, ThePdfNameGetsItsSuffixBeforeAnExistingFileIsReplaced) {
       EXPECT_TRUE(PdfText(dir.filePath(c.Written)).contains("QOR"));
     }
   }
+}
+
+TEST_F(PrintForm, ANewPdfIsItsOwnersAlone) {
+  auto form = MakeForm();
+  form->PrintButton->click();
+  ASSERT_TRUE(form->Printed());
+  EXPECT_EQ(FileMode(PdfAnswer), OwnerReadWrite);
+}
+
+// A full disk: the message names the file, and a report that was there stays as it was.
+TEST_F(PrintForm, AFullDiskNamesTheFileAndKeepsTheEarlierReport) {
+  TSmallDevice device(64);
+  if (!device.Mounted())
+    GTEST_SKIP() << "cannot mount a small file system here";
+  PdfAnswer = device.FilePath("report.pdf");
+  {
+    auto first = MakeForm();
+    first->PrintButton->click();
+    ASSERT_TRUE(first->Printed());
+  }
+  const QByteArray good = FileBytes(PdfAnswer);
+  ASSERT_TRUE(device.Fill());
+
+  Boxes.Answers = {IMessageBoxes::TAnswer::Yes}; // replace it
+  auto form = MakeForm();
+  form->PrintButton->click();
+  EXPECT_FALSE(form->Printed());
+  ASSERT_EQ(Boxes.Shown.size(), 2u);
+  EXPECT_EQ(Boxes.Shown[1].Text,
+            "The report could not be written to\n" + QDir::toNativeSeparators(PdfAnswer) + ".");
+  EXPECT_EQ(Boxes.Shown[1].Icon, IMessageBoxes::TIcon::Error);
+  EXPECT_EQ(FileBytes(PdfAnswer), good);
+  EXPECT_EQ(device.Names(), (QStringList{"filler", "report.pdf"}));
 }
 
 TEST_F(PrintForm, SuggestsTheSettingsFilesNameInTheFolderUsedLast) {

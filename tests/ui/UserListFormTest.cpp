@@ -2,6 +2,7 @@
 
 #include "CodeEntryTestSupport.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/FileBytes.h"
 #include "MainWindowFixture.h"
 #include "files/SettingsFile.h"
 #include "files/UserCsv.h"
@@ -306,6 +307,12 @@ TEST_F(UserListTest, ExportWritesTheEditedListAndAsksBeforeOverwriting) {
   EXPECT_EQ(Boxes.Shown[0].Text, "Overwrite existing file?");
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_FALSE(file.readAll().contains("Eve"));
+}
+
+TEST_F(UserListTest, AnExportedListIsItsOwnersAlone) {
+  ExportPath = Files.filePath("users.csv");
+  QTest::mouseClick(Dialog->ExportButton, Qt::LeftButton);
+  EXPECT_EQ(FileMode(ExportPath), OwnerReadWrite);
 }
 
 // --- Through the main window ---
