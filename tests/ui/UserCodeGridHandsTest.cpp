@@ -103,6 +103,7 @@ TEST_P(ScrollBarUnderModalBoxTest, OnePressGivesOneMessageAndTheRowsStay) {
   EXPECT_FALSE(BarHeld());
   WaitForARepeatWhileHeld();
   Boxes.OnShow = nullptr;
+  Boxes.ManualAnswer = false; // any later box goes at once
 
   EXPECT_EQ(Boxes.Shown.size(), 1u);
   ASSERT_FALSE(Boxes.Shown.empty());
