@@ -7,26 +7,32 @@
 # The program finds its help pages beside itself first, then in ../share/kebqor/help: on Windows
 # they go beside the program, elsewhere into the shared data folder.
 
-if(NOT TARGET kebqor)
-  return()
-endif()
-
 include(GNUInstallDirs)
 
 set(KEBQOR_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
 set(KEBQOR_GENERATED_DATA_DIR ${PROJECT_BINARY_DIR}/data)
 set(KEBQOR_METAINFO_ID example.varto.kebqor)
 
-foreach(program kebqor kebqor-cli kebqor-sim)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
+set(KEBQOR_PROGRAMS kebqor kebqor-cli kebqor-sim)
+install(TARGETS ${KEBQOR_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(WIN32)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/help/ DESTINATION ${CMAKE_INSTALL_BINDIR}/help)
   return()
 endif()
+
+# A stripped installation (cpack, cmake --install --strip) also drops the compiler's version note
+# (.comment), which strip keeps and lintian counts as an unneeded section.
+if(NOT CMAKE_OBJCOPY)
+  message(FATAL_ERROR "objcopy not found: it strips the installed programs (Debian: binutils)")
+endif()
+foreach(program ${KEBQOR_PROGRAMS})
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
+    COMMAND_ERROR_IS_FATAL ANY)
+endif()")
+endforeach()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kebqor/help)
 install(FILES ${KEBQOR_DATA_DIR}/kebqor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

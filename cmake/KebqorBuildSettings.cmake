@@ -4,6 +4,10 @@
 #
 #   KEBQOR_SANITIZE  AddressSanitizer and UndefinedBehaviorSanitizer
 #   KEBQOR_FUZZ      the libFuzzer targets (clang only); implies the two sanitizers
+#
+# With GCC and Clang every build is hardened as Debian builds its packages: fortified libc calls,
+# stack protector, position-independent executables, read-only relocations bound at start-up.
+# MSVC keeps its own defaults (/GS, ASLR and DEP are on there already).
 
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
@@ -22,6 +26,17 @@ if(MSVC)
 else()
   target_compile_options(kebqor_build_settings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+  include(CheckPIESupported)
+  check_pie_supported(LANGUAGES CXX)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(kebqor_build_settings INTERFACE -fstack-protector-strong)
+  target_link_options(kebqor_build_settings INTERFACE LINKER:-z,relro,-z,now)
+  # Fortified calls need optimisation (glibc warns without it), and the sanitizers check the same
+  # calls their own way, so the sanitizer and fuzz builds leave them out.
+  if(NOT KEBQOR_SANITIZE AND NOT KEBQOR_FUZZ)
+    target_compile_options(kebqor_build_settings INTERFACE
+      "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  endif()
 endif()
 
 if(KEBQOR_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")

@@ -1,25 +1,17 @@
 #pragma once
 
+#include "support/WhenShown.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
-// Runs what a test does inside a modal dialog once exec() has shown it.
+// Runs what a test does inside the next dialog shown, once its exec() runs.
 inline void WhenModalShown(std::function<void(QDialog &)> act) {
-  QTimer::singleShot(0, [act = std::move(act)] {
-    QDialog *dialog = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-          dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-          return dialog != nullptr;
-        },
-        5000);
-    if (dialog != nullptr)
-      act(*dialog);
-  });
+  TWhenShown::Once(QDialog::staticMetaObject,
+                   [act = std::move(act)](QWidget &window) { act(static_cast<QDialog &>(window)); });
 }
 
 // Shows a dialog for focus and key tests and waits until it is the active window.

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "sim/SimComPort.h"
+#include "support/WhenShown.h"
 #include "ui/CompareForm.h"
 
 #include <QComboBox>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -54,23 +54,15 @@ protected:
     QMenuBar *bar = main.menuBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main.FileMenu->menuAction()).center());
     ASSERT_TRUE(main.FileMenu->isVisible());
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto *form = qobject_cast<TCompareForm *>(QApplication::activeModalWidget());
-      if (form == nullptr)
-        return;
-      poll.stop();
+    const TWhenShown closer(TCompareForm::staticMetaObject, [this](QWidget &window) {
+      auto &form = static_cast<TCompareForm &>(window);
       ++DialogsShown;
       if (OnDialog)
-        OnDialog(*form);
-      QTest::mouseClick(form->CloseButton, Qt::LeftButton);
+        OnDialog(form);
+      QTest::mouseClick(form.CloseButton, Qt::LeftButton);
     });
-    poll.start();
     const QRect item = main.FileMenu->actionGeometry(main.CompareMenuItem);
     QTest::mouseClick(main.FileMenu, Qt::LeftButton, {}, item.center());
-    // A dialog opened and closed inside the click; let a late poll see nothing left.
-    QTest::qWait(30);
   }
 
   TSimulatedLine Line{{.Type = TQorType::QOR2, .Series = 3}};

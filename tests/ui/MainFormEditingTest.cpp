@@ -4,16 +4,18 @@
 #include "MainWindowFixture.h"
 #include "support/FileBytes.h"
 #include "support/SilentPort.h"
+#include "support/WhenShown.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -64,19 +66,15 @@ protected:
   }
   QString Status() const { return Main->StatusPanel0->text(); }
 
-  // Closes any modal dialog a command opens (the print dialog), noting that it came.
+  // Closes any dialog a command opens (the print dialog), noting that it came.
   void CloseModalDialogs() {
-    QTimer::singleShot(50, [this] {
-      if (QWidget *modal = QApplication::activeModalWidget()) {
-        ++ModalDialogs;
-        modal->close();
-      }
-    });
+    DialogCloser.emplace(QDialog::staticMetaObject, [](QWidget &dialog) { dialog.close(); });
   }
+  int ModalDialogs() const { return DialogCloser ? DialogCloser->Shown() : 0; }
 
   TSilentPort Line;
   TInstantClock Clock;
-  int ModalDialogs = 0;
+  std::optional<TWhenShown> DialogCloser;
 };
 
 // --- Shortcuts run the exit check first ---
@@ -108,11 +106,10 @@ TEST_P(ShortcutHeldBackTest, ByAnUnfinishedCode) {
   TypeInto(Code(13), "12");
   CloseModalDialogs();
   Press(QKeySequence(GetParam().Key));
-  QTest::qWait(100);
 
   EXPECT_EQ(SaveDialogShown, 0);
   EXPECT_EQ(OpenDialogShown, 0);
-  EXPECT_EQ(ModalDialogs, 0);
+  EXPECT_EQ(ModalDialogs(), 0);
   EXPECT_TRUE(main.isVisible());
   EXPECT_EQ(QApplication::focusWidget(), Code(13));
   EXPECT_EQ(Code(13)->text(), "12");

@@ -2,6 +2,8 @@
 // bar, the mouse wheel, the bar's own context menu and pasted text.
 #include "PanelGridHost.h"
 
+#include "support/WhenShown.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -25,18 +27,49 @@ protected:
       User(user).Code = std::to_string(1000 + user);
     Host.Grid->CodesScrollBarChange();
   }
-  // Message boxes that stay up, as a user reading them does, longer than the scroll bar waits
-  // before it repeats a held press.
   void ModalBoxesReadFor(std::chrono::milliseconds time) {
     Boxes.Mode = TFakeMessageBoxes::TMode::Modal;
     Boxes.ReadingTime = time;
   }
-  // The user lets go of the mouse while the box is up: the modal box swallows the release.
-  void ReleaseWhileTheBoxIsUp(QPoint at) {
+
+  // The press the bar holds and repeats, SliderNoAction once it is let go (QAbstractSlider keeps
+  // it for its subclasses; the member pointer is taken through one).
+  QAbstractSlider::SliderAction HeldAction() const {
+    struct TBar : QScrollBar {
+      static auto Action() { return &TBar::repeatAction; }
+    };
+    return (Bar()->*TBar::Action())();
+  }
+  // A held press repeats its action every 50 ms after a first delay of 500 ms.
+  bool BarHeld() const { return Bar()->isSliderDown() || HeldAction() != QAbstractSlider::SliderNoAction; }
+  // Should the bar be held, lets its next repeat come (bounded), so that what the repeat does
+  // shows in the checks after.
+  void WaitForARepeatWhileHeld() {
+    if (!BarHeld())
+      return;
+    const int before = Repeats;
+    (void)QTest::qWaitFor([&] { return Repeats > before; }, 2000);
+  }
+
+  // A message box that the user reads while letting go of the mouse: the modal box swallows the
+  // release. The box goes once the bar is still, or once a press it still held has repeated.
+  void ReadTheBoxWhileLettingGoAt(QPoint at) {
+    Boxes.Mode = TFakeMessageBoxes::TMode::Modal;
+    Boxes.ManualAnswer = true;
+    QObject::connect(Bar(), &QAbstractSlider::actionTriggered, Bar(), [this] { ++Repeats; });
     Boxes.OnShow = [this, at](const TFakeMessageBoxes::TShown &) {
-      QTimer::singleShot(100ms, Bar(), [this, at] { QTest::mouseRelease(Bar(), Qt::LeftButton, {}, at); });
+      HeldUnderTheBox = HeldUnderTheBox || BarHeld();
+      // Runs in the box's own event loop.
+      QTimer::singleShot(0, Bar(), [this, at] {
+        QTest::mouseRelease(Bar(), Qt::LeftButton, {}, at);
+        WaitForARepeatWhileHeld();
+        Boxes.Answer();
+      });
     };
   }
+
+  int Repeats = 0; // actions the bar triggered since ReadTheBoxWhileLettingGoAt
+  bool HeldUnderTheBox = false;
 };
 
 // --- One press on the scroll bar while the focused code is a duplicate ---
@@ -57,16 +90,20 @@ TEST_P(ScrollBarUnderModalBoxTest, OnePressGivesOneMessageAndTheRowsStay) {
   FocusOn(Code(5)); // user 010
   Code(5)->selectAll();
   Type("1000"); // user 000's code
-  ModalBoxesReadFor(800ms);
 
   const QPoint at = BarPartCenter(press.Part);
   const QPoint releasedAt = at + QPoint(0, press.DragPixels);
-  ReleaseWhileTheBoxIsUp(releasedAt);
+  ReadTheBoxWhileLettingGoAt(releasedAt);
   QTest::mousePress(Bar(), Qt::LeftButton, {}, at);
   if (press.DragPixels != 0)
     QTest::mouseMove(Bar(), releasedAt);
-  // After OK the bar must be still: a held press would go on repeating (every 50 ms).
-  QTest::qWait(400);
+  // The bar must be let go of before the message, and stay still after OK: a held press would go
+  // on repeating.
+  EXPECT_FALSE(HeldUnderTheBox);
+  EXPECT_FALSE(BarHeld());
+  WaitForARepeatWhileHeld();
+  Boxes.OnShow = nullptr;
+  Boxes.ManualAnswer = false; // any later box goes at once
 
   EXPECT_EQ(Boxes.Shown.size(), 1u);
   ASSERT_FALSE(Boxes.Shown.empty());
@@ -200,28 +237,24 @@ TEST_F(UserCodeGridHandsTest, ScrollBarContextMenuDoesNotMoveTheRowsPastTheExitC
   Code(5)->selectAll();
   Type("12");
   // Should a menu come up, the user picks "Scroll here" and then "Bottom" from it.
-  int menusShown = 0;
-  const auto pickFromMenu = [&menusShown](const QString &item) {
-    QTimer::singleShot(50ms, [&menusShown, item] {
-      if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-        ++menusShown;
-        for (QAction *action : menu->actions())
-          if (action->text().remove('&') == item)
-            action->trigger();
-        menu->close();
-      }
-    });
-  };
-  for (const QString item : {"Scroll here", "Bottom"}) {
-    pickFromMenu(item);
+  QString item;
+  const TWhenShown picker(QMenu::staticMetaObject, [&item](QWidget &window) {
+    auto &menu = static_cast<QMenu &>(window);
+    for (QAction *action : menu.actions())
+      if (action->text().remove('&') == item)
+        action->trigger();
+    menu.close();
+  });
+  for (const QString pick : {"Scroll here", "Bottom"}) {
+    item = pick;
     const QPoint at = BarPartCenter(QStyle::SC_ScrollBarAddPage);
     QTest::mouseClick(Bar(), Qt::RightButton, {}, at);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, Bar()->mapToGlobal(at));
     QSpontaneKeyEvent::setSpontaneous(&menuEvent);
     qApp->notify(Bar(), &menuEvent);
-    QTest::qWait(100);
+    Settle(); // a menu shown without exec() is picked from here
   }
-  EXPECT_EQ(menusShown, 0);
+  EXPECT_EQ(picker.Shown(), 0);
   EXPECT_EQ(Bar()->value(), 0);
   EXPECT_EQ(Focused(), Code(5));
   EXPECT_EQ(Code(5)->text(), "12");

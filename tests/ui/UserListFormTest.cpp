@@ -381,15 +381,9 @@ TEST_P(UserListExitCheckTest, RunsTheFocusedFieldsExitCheckFirst) {
   auto *code = main.findChild<QLineEdit *>("CodeEdit00");
   code->setFocus();
   QTest::keyClicks(code, GetParam().Keys);
-  bool opened = false;
-  QTimer::singleShot(0, [&] {
-    if (QWidget *modal = QApplication::activeModalWidget()) {
-      opened = true;
-      modal->close();
-    }
-  });
+  const TWhenShown closer(TUserList::staticMetaObject, [](QWidget &list) { list.close(); });
   QTest::keySequence(&main, QKeySequence("Ctrl+U"));
-  QTest::qWait(20);
+  const bool opened = closer.Shown() > 0;
   EXPECT_EQ(opened, GetParam().Opens);
   EXPECT_EQ(main.Config().UserCodes[0].Code, GetParam().Stored);
 }
