@@ -15,6 +15,7 @@
 #include "ui/SettingsPanel.h"
 #include "ui/UserCodeGrid.h"
 #include "ui/UserListForm.h"
+#include "ui/WidgetHelpers.h"
 
 #include "files/Backups.h"
 #include "files/SettingsFile.h"
@@ -47,14 +48,6 @@ namespace {
 constexpr int ClientWidth = 692;
 constexpr int ClientHeight = 481;
 constexpr int StatusPanel0Width = 420;
-
-QFont FormFont() {
-  QFont font;
-  font.setFamilies(
-      {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "Nimbus Sans", "DejaVu Sans"});
-  font.setPixelSize(11);
-  return font;
-}
 
 // `font` a pixel smaller at a time, down to three quarters of its size, until `text` fits in
 // `width`: panel 1 keeps its place, and a long port name (ttyACM10 - Connected) is still whole.
@@ -113,8 +106,7 @@ bool HasExitCheck(const QWidget *widget) {
 constexpr std::array SetAllModes{omDisabled, omMomentary, omToggle};
 
 QString ModeText(TOutputMode mode) {
-  const std::string_view text = OutputModeText(mode);
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  return Latin1Text(OutputModeText(mode));
 }
 
 // The file a file dialog was closed with, or empty when it was cancelled.

@@ -6,6 +6,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/TimeField.h"
 #include "ui/UserCodeGrid.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -86,14 +87,10 @@ constexpr int WideMemory90Left = 119;
 constexpr int NarrowMemory90Left = 206;
 constexpr int WideDefaultCodeModeEntries = 8;
 
-QString Text(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QStringList ListEntries(const TDecoderConfiguration &config, TChoice choice) {
   QStringList entries;
   for (const std::string_view entry : ChoiceEntries(config, choice))
-    entries << Text(entry);
+    entries << Latin1Text(entry);
   return entries;
 }
 
@@ -118,14 +115,6 @@ QString OutputName(int output, const char *name) {
 QString OutputHint(int output, const char *hint) {
   QString text = QString::fromLatin1(hint);
   return output == 0 ? text : text.replace(QStringLiteral("Output 1"), QStringLiteral("Output 2"));
-}
-
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption, int left, int top) {
-  auto *label = new QLabel(caption, parent);
-  label->setObjectName(name);
-  label->move(left, top);
-  label->adjustSize();
-  return label;
 }
 
 QComboBox *MakeList(QWidget *parent, const QString &name, const QRect &place, const QString &hint) {
@@ -209,26 +198,28 @@ TSettingsPanel::TImpl::TImpl(TSettingsPanel &owner, QWidget *formPanel, QGroupBo
 }
 
 void TSettingsPanel::TImpl::CreateIdentity() {
-  QLabel *typeLabel =
-      MakeLabel(FormPanel, QStringLiteral("DecoderTypeLabel"), QStringLiteral("&Decoder Type"), 437, 9);
+  QLabel *typeLabel = MakeLabel(FormPanel, QStringLiteral("DecoderTypeLabel"),
+                                QStringLiteral("&Decoder Type"), QPoint(437, 9));
   DecoderType = MakeList(FormPanel, QStringLiteral("DecoderType"), QRect(510, 6, 67, 21),
                          QStringLiteral("Select type of QOR decoder"));
   DecoderType->addItems(ListEntries(Config, TChoice::DecoderType));
   typeLabel->setBuddy(DecoderType);
 
   QLabel *seriesLabel =
-      MakeLabel(FormPanel, QStringLiteral("SeriesLabel"), QStringLiteral("S&eries"), 582, 9);
+      MakeLabel(FormPanel, QStringLiteral("SeriesLabel"), QStringLiteral("S&eries"), QPoint(582, 9));
   DecoderSeries = MakeList(FormPanel, QStringLiteral("DecoderSeries"), QRect(616, 6, 40, 21),
                            QStringLiteral("Select type of QOR decoder"));
   DecoderSeries->addItems(ListEntries(Config, TChoice::DecoderSeries));
   seriesLabel->setBuddy(DecoderSeries);
 
-  DecoderRevisionLabel = MakeLabel(FormPanel, QStringLiteral("DecoderRevisionLabel"), QString(), 659, 9);
+  DecoderRevisionLabel =
+      MakeLabel(FormPanel, QStringLiteral("DecoderRevisionLabel"), QString(), QPoint(659, 9));
   DecoderRevisionLabel->hide();
 
   QLabel *codeLabel = MakeLabel(FormPanel, QStringLiteral("ManagementCodeLabel"),
-                                QStringLiteral("&Management Code"), 479, 41);
-  MakeLabel(FormPanel, QStringLiteral("Memory9Label"), MemoryCaption(ManagementCodeLocation), 575, 41);
+                                QStringLiteral("&Management Code"), QPoint(479, 41));
+  MakeLabel(FormPanel, QStringLiteral("Memory9Label"), MemoryCaption(ManagementCodeLocation),
+            QPoint(575, 41));
   ManagementCode = new QLineEdit(FormPanel);
   ManagementCode->setObjectName(QStringLiteral("ManagementCode"));
   ManagementCode->setGeometry(616, 38, 72, 21);
@@ -250,16 +241,17 @@ void TSettingsPanel::TImpl::CreateIdentity() {
 }
 
 void TSettingsPanel::TImpl::CreateOutputSettings() {
-  MakeLabel(OutputSettingsGroupBox, QStringLiteral("Door1SettingsLabel"), QStringLiteral("Door 1"), 173, 10);
+  MakeLabel(OutputSettingsGroupBox, QStringLiteral("Door1SettingsLabel"), QStringLiteral("Door 1"),
+            QPoint(173, 10));
   Door2SettingsLabel = MakeLabel(OutputSettingsGroupBox, QStringLiteral("Door2SettingsLabel"),
-                                 QStringLiteral("Door 2"), 277, 9);
+                                 QStringLiteral("Door 2"), QPoint(277, 9));
   for (int row = 0; row < RowCount; ++row) {
     const int top = 24 * row;
     const TOutputField &field = OutputFields[row];
     MakeLabel(OutputSettingsGroupBox, QString::fromLatin1(field.Name) + QStringLiteral("Label"),
-              QString::fromLatin1(field.Label), 8, 30 + top);
+              QString::fromLatin1(field.Label), QPoint(8, 30 + top));
     MakeLabel(OutputSettingsGroupBox, QStringLiteral("Mem%1Label").arg(field.Location()),
-              MemoryCaption(field.Location()), 102, 30 + top);
+              MemoryCaption(field.Location()), QPoint(102, 30 + top));
     for (int output = 0; output < OutputCount; ++output)
       CreateOutputControl(output, row);
   }
@@ -293,9 +285,9 @@ void TSettingsPanel::TImpl::CreateSeries3Options() {
     const TSeries3Layout &layout = Series3Rows[row];
     const TOptionSetting &option = OptionOf(layout);
     MakeLabel(Series3GroupBox, QString::fromLatin1(option.Key) + QStringLiteral("Label"),
-              QString::fromLatin1(option.Label), 8, layout.MemoryTop);
+              QString::fromLatin1(option.Label), QPoint(8, layout.MemoryTop));
     QLabel *memory = MakeLabel(Series3GroupBox, QStringLiteral("Memory%1Label").arg(option.Location),
-                               MemoryCaption(option.Location), layout.MemoryLeft, layout.MemoryTop);
+                               MemoryCaption(option.Location), QPoint(layout.MemoryLeft, layout.MemoryTop));
     QComboBox *list = MakeList(Series3GroupBox, QString::fromLatin1(option.Key), layout.Place,
                                QString::fromLatin1(layout.Hint));
     list->addItems(ListEntries(Config, option.Choice));
