@@ -96,12 +96,6 @@ QLabel *AddPanel(QWidget *bar, const char *name, const QRect &place, Qt::Alignme
   return panel;
 }
 
-// Names of the focused controls whose exit check a menu heading runs first.
-bool HasExitCheck(const QWidget *widget) {
-  const QString name = widget->objectName();
-  return name.startsWith("OP") || name.startsWith("CodeEdit") || name == "ManagementCode";
-}
-
 // The set-all items' modes; their captions are the mode texts with an accelerator.
 constexpr std::array SetAllModes{omDisabled, omMomentary, omToggle};
 
@@ -347,21 +341,28 @@ void TMain::BuildMenus() {
 
 void TMain::BuildParts() {
   Grid_ = new TUserCodeGrid(CodesGroupBox, Config_, EditingState_, this);
-  TPanelHooks hooks;
-  hooks.SendButton = SendButton;
-  hooks.SendSettingsButton = SendSettingsButton;
-  hooks.SetOP2MenuItem = SetOP2MenuItem;
-  Panel_ = new TSettingsPanel(FormPanel, OutputSettingsGroupBox, Series3GroupBox, Config_, EditingState_,
-                              *Grid_, hooks, this);
+  Panel_ =
+      new TSettingsPanel(FormPanel, OutputSettingsGroupBox, Series3GroupBox, Config_, EditingState_, this);
+  Grid_->SetNeighbours({GetButton, Panel_->ControlsBeforeCodes()});
+  connect(Panel_, &TSettingsPanel::DecoderTypeSeriesChanged, Grid_, &TUserCodeGrid::FollowDecoder);
+  connect(Panel_, &TSettingsPanel::DecoderTypeSeriesChanged, this, &TMain::FollowDecoder);
+}
+
+// Output 2 exists on a QOR2 only; settings can be programmed into series 2 and 3 only ("Send
+// Users Only" stays as it is).
+void TMain::FollowDecoder() {
+  SetOP2MenuItem->setEnabled(Config_.IsQOR2());
+  const bool programmable = !Config_.IsSeries1();
+  SendSettingsButton->setEnabled(programmable);
+  SendButton->setEnabled(programmable);
 }
 
 // Buttons, identity controls and management code first, then the three groups with the order
 // their own parts gave their controls.
 void TMain::SetTopLevelTabOrder() {
   std::vector<QWidget *> order(LinkButtons_.begin(), LinkButtons_.end());
-  for (const char *name : {"DecoderType", "DecoderSeries", "ManagementCode"})
-    if (auto *control = FormPanel->findChild<QWidget *>(name))
-      order.push_back(control);
+  for (QWidget *control : Panel_->IdentityControls())
+    order.push_back(control);
   for (QGroupBox *group : {OutputSettingsGroupBox, Series3GroupBox, CodesGroupBox}) {
     std::vector<QWidget *> inside;
     for (QWidget *w = group->nextInFocusChain(); w != group; w = w->nextInFocusChain())
@@ -576,6 +577,11 @@ bool TMain::RunExitCheck(QWidget *focused) {
   if (!focused)
     return true;
   return Grid_->RunExitCheck(focused) && Panel_->RunExitCheck(focused);
+}
+
+// The focused controls whose exit check a menu heading runs first.
+bool TMain::HasExitCheck(const QWidget *focused) const {
+  return Grid_->HasExitCheck(focused) || Panel_->HasExitCheck(focused);
 }
 
 bool TMain::BeginCommand() {

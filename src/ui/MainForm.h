@@ -209,6 +209,8 @@ private:
 
   void RunLinkButton(const TLinkButton &button);
   bool RunExitCheck(QWidget *focused);
+  bool HasExitCheck(const QWidget *focused) const;
+  void FollowDecoder();
   bool FocusedFieldAccepts(QWidget *focused);
   void ShowRefusal(const QString &field, const QString &rule);
   void MenuHeadingClick(QMenu *menu);

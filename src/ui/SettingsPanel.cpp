@@ -5,17 +5,14 @@
 #include "ui/CodeEditing.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TimeField.h"
-#include "ui/UserCodeGrid.h"
 #include "ui/WidgetHelpers.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <algorithm>
 #include <array>
@@ -143,7 +140,7 @@ void ShowChoice(QComboBox &list, const QStringList &entries, int index) {
 
 struct TSettingsPanel::TImpl {
   TImpl(TSettingsPanel &owner, QWidget *formPanel, QGroupBox *outputGroup, QGroupBox *series3Group,
-        TDecoderConfiguration &config, TEditingState &state, TUserCodeGrid &grid, TPanelHooks hooks);
+        TDecoderConfiguration &config, TEditingState &state);
 
   TSettingsPanel &Owner;
   QWidget *FormPanel;
@@ -151,8 +148,6 @@ struct TSettingsPanel::TImpl {
   QGroupBox *Series3GroupBox;
   TDecoderConfiguration &Config;
   TEditingState &State;
-  TUserCodeGrid &Grid;
-  TPanelHooks Hooks;
 
   QComboBox *DecoderType = nullptr;
   QComboBox *DecoderSeries = nullptr;
@@ -178,6 +173,8 @@ struct TSettingsPanel::TImpl {
   void ShowChoiceLists();
   void ShowValues();
   void EnableColumns(bool groupEnabled, bool qor2);
+  // The list or time field of one output setting.
+  QWidget *OutputControl(int output, int row) const;
 
   void ManagementCodeChange();
   bool ManagementCodeExit(bool focusLeaving);
@@ -187,10 +184,9 @@ struct TSettingsPanel::TImpl {
 };
 
 TSettingsPanel::TImpl::TImpl(TSettingsPanel &owner, QWidget *formPanel, QGroupBox *outputGroup,
-                             QGroupBox *series3Group, TDecoderConfiguration &config, TEditingState &state,
-                             TUserCodeGrid &grid, TPanelHooks hooks)
+                             QGroupBox *series3Group, TDecoderConfiguration &config, TEditingState &state)
     : Owner(owner), FormPanel(formPanel), OutputSettingsGroupBox(outputGroup), Series3GroupBox(series3Group),
-      Config(config), State(state), Grid(grid), Hooks(hooks) {
+      Config(config), State(state) {
   CreateIdentity();
   CreateOutputSettings();
   CreateSeries3Options();
@@ -369,15 +365,19 @@ void TSettingsPanel::TImpl::ShowValues() {
   }
 }
 
+// A time field passes its state on to its edit and up-down.
 void TSettingsPanel::TImpl::EnableColumns(bool groupEnabled, bool qor2) {
-  const auto children = OutputSettingsGroupBox->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-  for (QWidget *child : children) {
-    const QString name = child->objectName();
-    if (name.startsWith(QStringLiteral("OP2")))
-      child->setEnabled(groupEnabled && qor2);
-    else if (name.startsWith(QStringLiteral("OP1")))
-      child->setEnabled(groupEnabled);
+  for (int output = 0; output < OutputCount; ++output) {
+    const bool enabled = groupEnabled && (output == 0 || qor2);
+    for (int row = 0; row < RowCount; ++row)
+      OutputControl(output, row)->setEnabled(enabled);
   }
+}
+
+QWidget *TSettingsPanel::TImpl::OutputControl(int output, int row) const {
+  if (TimeFields[output][row] != nullptr)
+    return TimeFields[output][row];
+  return OutputLists[output][row];
 }
 
 void TSettingsPanel::TImpl::ManagementCodeChange() {
@@ -468,9 +468,9 @@ TTimeField *TSettingsPanel::TImpl::TimeFieldOf(const QObject *edit) const {
 
 TSettingsPanel::TSettingsPanel(QWidget *formPanel, QGroupBox *outputSettingsGroupBox,
                                QGroupBox *series3GroupBox, TDecoderConfiguration &config,
-                               TEditingState &state, TUserCodeGrid &grid, TPanelHooks hooks, QObject *parent)
+                               TEditingState &state, QObject *parent)
     : QObject(parent), Impl_(std::make_unique<TImpl>(*this, formPanel, outputSettingsGroupBox,
-                                                     series3GroupBox, config, state, grid, hooks)) {
+                                                     series3GroupBox, config, state)) {
   ShowModel();
 }
 
@@ -478,29 +478,21 @@ TSettingsPanel::~TSettingsPanel() = default;
 
 void TSettingsPanel::DecoderTypeSeriesChange(bool fromSeriesList) {
   TImpl &d = *Impl_;
-  const int type = d.Config.DecoderType();
-  const int series = d.Config.DecoderSeries();
   const int compatibility = d.Config.Settings.Series2Compatibility;
-  const bool qor2 = type == 1;
+  const bool qor2 = d.Config.IsQOR2();
 
   // Output 2 exists on a QOR2 only.
-  if (d.Hooks.SetOP2MenuItem != nullptr)
-    d.Hooks.SetOP2MenuItem->setEnabled(qor2);
-  d.Grid.SetOutput2Enabled(qor2);
   d.Door2SettingsLabel->setEnabled(qor2);
 
   // Settings can be programmed into series 2 and 3 only.
-  const bool programmable = series != 0;
+  const bool programmable = !d.Config.IsSeries1();
   d.OutputSettingsGroupBox->setEnabled(programmable);
-  for (QPushButton *button : {d.Hooks.SendSettingsButton, d.Hooks.SendButton})
-    if (button != nullptr)
-      button->setEnabled(programmable);
 
   QComboBox &defaultMode = *d.Series3Lists[DefaultCodeModeRow];
   QComboBox &cancelToggle = *d.Series3Lists[MomentaryCodesCancelToggleRow];
   QComboBox &dtaInput = *d.Series3Lists[DTAInputtoDoorControlRow];
   QComboBox &compatibilityList = *d.Series3Lists[Series2CompatibilityRow];
-  if (series < 2) {
+  if (!d.Config.IsSeries3()) {
     d.DecoderRevisionLabel->hide();
     d.Series3GroupBox->setEnabled(false);
     for (QComboBox *list : {&compatibilityList, &defaultMode, &cancelToggle, &dtaInput})
@@ -511,7 +503,7 @@ void TSettingsPanel::DecoderTypeSeriesChange(bool fromSeriesList) {
     d.DecoderRevisionLabel->show();
     d.Series3GroupBox->setEnabled(true);
     compatibilityList.setEnabled(true);
-    const bool native = compatibility == 0;
+    const bool native = d.Config.IsNativeSeries3();
     defaultMode.setEnabled(native);
     cancelToggle.setEnabled(native);
     dtaInput.setEnabled(native && qor2);
@@ -521,8 +513,8 @@ void TSettingsPanel::DecoderTypeSeriesChange(bool fromSeriesList) {
   d.ShowIdentity();
   d.ShowChoiceLists();
   compatibilityList.setCurrentIndex(d.Config.ChoiceOrNone(TChoice::Series2Compatibility, compatibility));
-  d.Grid.UpdateScrollRange();
   d.EnableColumns(programmable, qor2);
+  emit DecoderTypeSeriesChanged();
 }
 
 void TSettingsPanel::ShowModel() {
@@ -540,6 +532,31 @@ bool TSettingsPanel::RunExitCheck(QWidget *focused) {
   if (TTimeField *field = Impl_->TimeFieldOf(focused))
     field->TimeExit();
   return true;
+}
+
+bool TSettingsPanel::HasExitCheck(const QWidget *control) const {
+  const TImpl &d = *Impl_;
+  if (control == nullptr)
+    return false;
+  if (control == d.ManagementCode)
+    return true;
+  for (int output = 0; output < OutputCount; ++output)
+    for (int row = 0; row < RowCount; ++row)
+      if (QWidget *setting = d.OutputControl(output, row);
+          setting == control || setting->isAncestorOf(control))
+        return true;
+  return false;
+}
+
+std::vector<QWidget *> TSettingsPanel::IdentityControls() const {
+  return {Impl_->DecoderType, Impl_->DecoderSeries, Impl_->ManagementCode};
+}
+
+std::vector<QWidget *> TSettingsPanel::ControlsBeforeCodes() const {
+  const TImpl &d = *Impl_;
+  const int timeRow = RowCount - 1; // high security time, the last row
+  return {d.Series3Lists[Series2CompatibilityRow], d.TimeFields[1][timeRow]->Edit(),
+          d.TimeFields[0][timeRow]->Edit(), d.ManagementCode};
 }
 
 bool TSettingsPanel::eventFilter(QObject *watched, QEvent *event) {

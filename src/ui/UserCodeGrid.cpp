@@ -64,6 +64,7 @@ struct TUserCodeGrid::TImpl {
   std::array<QLabel *, OutputCount> CodesDoorLabel{};
   QScrollBar *CodesScrollBar = nullptr;
   std::array<QMenu *, OutputCount> OutputPopupMenu{};
+  TGridNeighbours Neighbours;
 
   bool Refreshing = false;
   bool ChangeRuleOff = false;
@@ -115,7 +116,6 @@ struct TUserCodeGrid::TImpl {
   void ForwardTabButtonEnter();
   void BackwardTabButtonEnter();
   void FocusChanged(QWidget *now);
-  QWidget *WindowControl(const char *name) const;
 
   bool HandleEvent(QObject *watched, QEvent *event);
 };
@@ -567,9 +567,9 @@ void TUserCodeGrid::TImpl::ForwardTabButtonEnter() {
     CodeEdit[LastRow]->setFocus(Qt::TabFocusReason);
     return;
   }
-  // Out of the grid at its end: to the first control of the window. Without a COM port the
-  // Get button is disabled; the focus then goes on to the next control that can take it.
-  QWidget *first = WindowControl("GetButton");
+  // Out of the grid at its end: to the control after it (the window's Get button). Without a
+  // COM port that button is disabled; the focus then goes on to the next that can take it.
+  QWidget *first = Neighbours.Next;
   for (QWidget *candidate = first; candidate != nullptr; candidate = candidate->nextInFocusChain()) {
     if (CanTakeFocus(candidate) && !Box->isAncestorOf(candidate)) {
       candidate->setFocus(Qt::TabFocusReason);
@@ -587,14 +587,11 @@ void TUserCodeGrid::TImpl::BackwardTabButtonEnter() {
     target->setFocus(Qt::BacktabFocusReason);
     return;
   }
-  for (const char *name : {"Series2Compatibility", "OP2TwoCodesTime", "OP1TwoCodesTime"}) {
-    if (QWidget *candidate = WindowControl(name); CanTakeFocus(candidate)) {
-      candidate->setFocus(Qt::BacktabFocusReason);
-      return;
-    }
-  }
-  if (QWidget *code = WindowControl("ManagementCode"))
-    code->setFocus(Qt::BacktabFocusReason);
+  const std::vector<QWidget *> &previous = Neighbours.Previous;
+  if (previous.empty())
+    return;
+  const auto target = std::find_if(previous.begin(), previous.end() - 1, CanTakeFocus);
+  (*target)->setFocus(Qt::BacktabFocusReason);
 }
 
 void TUserCodeGrid::TImpl::FocusChanged(QWidget *now) {
@@ -603,10 +600,6 @@ void TUserCodeGrid::TImpl::FocusChanged(QWidget *now) {
   const bool inside = now != nullptr && Box->isAncestorOf(now);
   BackwardTabButton->setVisible(inside);
   ForwardTabButton->setVisible(inside);
-}
-
-QWidget *TUserCodeGrid::TImpl::WindowControl(const char *name) const {
-  return Box->window()->findChild<QWidget *>(QString::fromLatin1(name));
 }
 
 bool TUserCodeGrid::TImpl::HandleEvent(QObject *watched, QEvent *event) {
@@ -676,15 +669,22 @@ void TUserCodeGrid::CodesScrollBarChange() {
   Impl_->Refresh();
 }
 
-void TUserCodeGrid::SetOutput2Enabled(bool enabled) {
-  Impl_->CodesDoorLabel[1]->setEnabled(enabled);
-  for (QComboBox *list : Impl_->OPUser[1])
-    list->setEnabled(enabled);
+void TUserCodeGrid::FollowDecoder() {
+  TImpl &d = *Impl_;
+  const bool output2 = d.Config.IsQOR2();
+  d.CodesDoorLabel[1]->setEnabled(output2);
+  for (QComboBox *list : d.OPUser[1])
+    list->setEnabled(output2);
+  // Lowering the maximum below the position moves the position, which refreshes the rows.
+  d.CodesScrollBar->setMaximum(std::max(0, d.Config.UserCount() - RowCount));
 }
 
-void TUserCodeGrid::UpdateScrollRange() {
-  // Lowering the maximum below the position moves the position, which refreshes the rows.
-  Impl_->CodesScrollBar->setMaximum(std::max(0, Impl_->Config.UserCount() - RowCount));
+void TUserCodeGrid::SetNeighbours(TGridNeighbours neighbours) {
+  Impl_->Neighbours = std::move(neighbours);
+}
+
+bool TUserCodeGrid::HasExitCheck(const QWidget *control) const {
+  return control != nullptr && (Impl_->CodeRow(control) >= 0 || Impl_->ModeList(control).first >= 0);
 }
 
 bool TUserCodeGrid::RunExitCheck(QWidget *focused) {
