@@ -34,6 +34,8 @@ constexpr QChar EraseCharacter{8};
 
 } // namespace
 
+// Qt's print dialog offers no way to rename its button or drop its copies tab: both are
+// found by the type and object names Qt gives them, and left alone if Qt names them otherwise.
 void MakePrinterChoiceDialog(QPrintDialog &dialog) {
   if (auto *buttons = dialog.findChild<QDialogButtonBox *>())
     for (QAbstractButton *button : buttons->buttons())

@@ -52,8 +52,9 @@ protected:
   // opens is handed to OnDialog while it runs, then closed by its Close button.
   void ChooseCompare(TMain &main) {
     QMenuBar *bar = main.menuBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main.FileMenu->menuAction()).center());
-    ASSERT_TRUE(main.FileMenu->isVisible());
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(main.findChild<QMenu *>("FileMenu")->menuAction()).center());
+    ASSERT_TRUE(main.findChild<QMenu *>("FileMenu")->isVisible());
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -67,8 +68,9 @@ protected:
       QTest::mouseClick(form->CloseButton, Qt::LeftButton);
     });
     poll.start();
-    const QRect item = main.FileMenu->actionGeometry(main.CompareMenuItem);
-    QTest::mouseClick(main.FileMenu, Qt::LeftButton, {}, item.center());
+    const QRect item =
+        main.findChild<QMenu *>("FileMenu")->actionGeometry(main.findChild<QAction *>("CompareMenuItem"));
+    QTest::mouseClick(main.findChild<QMenu *>("FileMenu"), Qt::LeftButton, {}, item.center());
     // A dialog opened and closed inside the click; let a late poll see nothing left.
     QTest::qWait(30);
   }
@@ -81,7 +83,7 @@ protected:
 TEST_F(CompareWithDecoderTest, ListsEachDifferenceAndLeavesTheWindowAlone) {
   TMain &main = Start();
   main.show();
-  main.GetButton->click();
+  main.findChild<QPushButton *>("GetButton")->click();
   ASSERT_TRUE(Boxes.Shown.empty());
   main.Config().UserCodes[3].Code = "4444";
   main.Config().UserCodes[5].Output1Mode = omMomentary;
@@ -119,7 +121,7 @@ TEST_F(CompareWithDecoderTest, ListsEachDifferenceAndLeavesTheWindowAlone) {
   EXPECT_EQ(main.Config(), before);
   EXPECT_GT(Line.Decoder().Frames().size(), framesBefore);
   EXPECT_EQ(Line.Decoder().Memory().Code(3), "3333");
-  EXPECT_EQ(main.StatusPanel0->text(), main.CurrentHint());
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(), main.CurrentHint());
   EXPECT_TRUE(main.isEnabled());
   EXPECT_FALSE(Line.Port().Connected());
 }
@@ -127,7 +129,7 @@ TEST_F(CompareWithDecoderTest, ListsEachDifferenceAndLeavesTheWindowAlone) {
 TEST_F(CompareWithDecoderTest, SaysSoWhenTheDecoderHoldsTheSame) {
   TMain &main = Start();
   main.show();
-  main.GetButton->click();
+  main.findChild<QPushButton *>("GetButton")->click();
   ASSERT_TRUE(Boxes.Shown.empty());
   ChooseCompare(main);
 

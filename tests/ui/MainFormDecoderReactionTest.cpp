@@ -12,13 +12,6 @@ namespace {
 
 class MainFormDecoderReactionTest : public MainWindowTest {
 protected:
-  TMain &Show() {
-    TMain &main = Start();
-    main.show();
-    QApplication::setActiveWindow(&main);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
-    return main;
-  }
   template <class T = QWidget> T *Control(const char *name) const {
     T *control = Main->findChild<T *>(name);
     EXPECT_NE(control, nullptr) << name;
@@ -38,7 +31,7 @@ protected:
 };
 
 TEST_F(MainFormDecoderReactionTest, SetAllOutput2FollowsTheDecoderType) {
-  Show();
+  StartShown();
   EXPECT_FALSE(MenuItemEnabled("SetOP2MenuItem"));
   Choose("DecoderType", 1);
   EXPECT_TRUE(MenuItemEnabled("SetOP2MenuItem"));
@@ -49,7 +42,7 @@ TEST_F(MainFormDecoderReactionTest, SetAllOutput2FollowsTheDecoderType) {
 }
 
 TEST_F(MainFormDecoderReactionTest, Series1GreysTheSettingsSendButtons) {
-  Show();
+  StartShown();
   Choose("DecoderSeries", 0);
   EXPECT_FALSE(Enabled("SendButton"));
   EXPECT_FALSE(Enabled("SendSettingsButton"));

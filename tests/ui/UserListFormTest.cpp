@@ -1,10 +1,10 @@
 #include "ui/UserListForm.h"
 
 #include "CodeEntryTestSupport.h"
-#include "support/FakeMessageBoxes.h"
 #include "MainWindowFixture.h"
 #include "files/SettingsFile.h"
 #include "files/UserCsv.h"
+#include "support/FakeMessageBoxes.h"
 #include "ui/UserCodeGrid.h"
 
 #include <QAction>
@@ -353,7 +353,7 @@ TEST_F(UserListWindowTest, CancelDiscardsEveryChange) {
     list.Users().setData(list.Users().index(5, list.Users().ColumnOf(TColumn::Name)), "Someone");
     QTest::mouseClick(list.CancelButton, Qt::LeftButton);
   });
-  main.UserListMenuItem->trigger();
+  main.findChild<QAction *>("UserListMenuItem")->trigger();
   EXPECT_EQ(main.Config(), before);
 }
 
@@ -401,7 +401,7 @@ TEST_F(UserListWindowTest, NamesLoadFromAFileAndSurviveSave) {
   EXPECT_EQ(main.Config().UserCodes[45].Name, "Malik Alison");
   EXPECT_EQ(CodeHint(main, 1), "Code for User 001 - Zoe Alister");
   SavePathAnswer = TempPath("again.qor");
-  main.SaveSettingsMenuItem->trigger();
+  main.findChild<QAction *>("SaveSettingsMenuItem")->trigger();
   QFile saved(SavePathAnswer);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(saved.readAll(), SettingsFileBytes(named));
