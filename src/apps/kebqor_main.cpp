@@ -47,7 +47,7 @@ public:
     Run_.start();
     Since_.start();
     Tick_.start();
-    Main_.SendUsersButton->click();
+    Main_.SendUsersButtonClick();
     Note();
     Tick_.stop();
     std::printf("kebqor: longest event gap %lld ms during Send Users Only (ending %lld ms into %lld ms)\n",

@@ -168,6 +168,8 @@ public:
   std::array<TUserCode, MaxUsers> UserCodes;
 
   int UserCount() const { return UserCount_; }
+  // A series 1 decoder takes user codes only, no settings.
+  bool IsSeries1() const { return DecoderSeries_ == 0; }
   bool IsSeries3() const { return DecoderSeries_ == 2; }
   bool IsQOR2() const { return DecoderType_ == 1; }
   // Series 3 without Series 2 compatibility: four egress entries, 600 or 800 users.

@@ -1,6 +1,7 @@
 #include "ui/About.h"
 
 #include "ui/ProgramInfo.h"
+#include "ui/WidgetHelpers.h"
 #include "version.h"
 
 #include <QLabel>
@@ -17,10 +18,7 @@ QString CutAtLastDot(const QString &text) {
 }
 
 QFont BoxFont(int pixelSize, bool bold) {
-  QFont font;
-  font.setFamilies(
-      {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "Nimbus Sans", "DejaVu Sans"});
-  font.setPixelSize(pixelSize);
+  QFont font = FormFont(pixelSize);
   font.setBold(bold);
   return font;
 }

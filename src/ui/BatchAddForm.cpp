@@ -1,6 +1,7 @@
 #include "ui/BatchAddForm.h"
 
 #include "ui/EntryUpDown.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>

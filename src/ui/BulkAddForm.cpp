@@ -5,6 +5,7 @@
 #include "model/CodeRunMerge.h"
 #include "ui/EntryUpDown.h"
 #include "ui/MessageBoxes.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -230,10 +231,10 @@ void BulkAddMenuItemClick(QWidget *owner, TDecoderConfiguration &config, TComPor
   if (owner != nullptr && !owner->isEnabled())
     return;
   const auto portInUse = [&] {
-    MessageBoxes().Error(owner,
-                         PortInUseText(QString::fromStdString(port.Port()),
-                                       QString::fromStdString(port.OpenFailureReason())),
-                         CommunicationsErrorCaption);
+    MessageBoxes().Error(
+        owner,
+        PortInUseText(QString::fromStdString(port.Port()), QString::fromStdString(port.OpenFailureReason())),
+        CommunicationsErrorCaption);
   };
   try {
     port.Open();

@@ -1,5 +1,7 @@
 #include "ui/CodeEditing.h"
 
+#include "ui/WidgetHelpers.h"
+
 #include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -33,7 +35,7 @@ std::string CodeFromText(const QString &text) {
 }
 
 QString TextFromCode(const std::string &code) {
-  return QString::fromLatin1(code.data(), qsizetype(code.size()));
+  return Latin1Text(code);
 }
 
 int SelStart(const QLineEdit &edit) {

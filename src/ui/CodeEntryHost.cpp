@@ -2,6 +2,7 @@
 
 #include "model/SettingsTable.h"
 #include "ui/MessageBoxes.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -43,20 +44,13 @@ QComboBox *MakeOutputComboBox(QWidget *parent, const QString &name) {
   auto *list = new QComboBox(parent);
   list->setObjectName(name);
   for (const std::string_view mode : OutputModeTexts)
-    list->addItem(QString::fromLatin1(mode.data(), static_cast<qsizetype>(mode.size())));
+    list->addItem(Latin1Text(mode));
   list->setCurrentIndex(omMomentary);
   return list;
 }
 
 TOutputMode SelectedMode(const QComboBox *list) {
   return static_cast<TOutputMode>(std::clamp(list->currentIndex(), 0, static_cast<int>(omToggle)));
-}
-
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption, QWidget *buddy) {
-  auto *label = new QLabel(caption, parent);
-  label->setObjectName(name);
-  label->setBuddy(buddy);
-  return label;
 }
 
 TDialogButtons MakeDialogButtons(QWidget *parent) {

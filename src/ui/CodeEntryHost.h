@@ -36,7 +36,6 @@ void FinishCodeEntry(const TCodeEntryHost &host);
 // A drop-down list of "Disabled", "Momentary", "Toggle" (TOutputMode order), "Momentary" chosen.
 QComboBox *MakeOutputComboBox(QWidget *parent, const QString &name);
 TOutputMode SelectedMode(const QComboBox *list);
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption, QWidget *buddy);
 // "&Help", "&Cancel" and the default "&OK", named HelpButton, CancelButton and OKButton. F1
 // anywhere in the dialog clicks Help.
 struct TDialogButtons {

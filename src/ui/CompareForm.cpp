@@ -1,6 +1,7 @@
 #include "ui/CompareForm.h"
 
 #include "ui/MessageBoxes.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -10,12 +11,8 @@
 
 namespace {
 
-QString Text(const std::string &text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QTableWidgetItem *Cell(const std::string &text) {
-  auto *cell = new QTableWidgetItem(Text(text));
+  auto *cell = new QTableWidgetItem(Latin1Text(text));
   cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
   return cell;
 }

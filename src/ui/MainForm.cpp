@@ -10,18 +10,19 @@
 #include "ui/MainLinkHost.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PortMenuCaptions.h"
+#include "ui/PortMenus.h"
 #include "ui/Print.h"
 #include "ui/ProgramInfo.h"
 #include "ui/SettingsPanel.h"
 #include "ui/UserCodeGrid.h"
 #include "ui/UserListForm.h"
+#include "ui/WidgetHelpers.h"
 
 #include "files/Backups.h"
 #include "files/SettingsFile.h"
 #include "link/CompareWithDecoder.h"
 #include "model/SettingsTable.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -47,14 +48,6 @@ namespace {
 constexpr int ClientWidth = 692;
 constexpr int ClientHeight = 481;
 constexpr int StatusPanel0Width = 420;
-
-QFont FormFont() {
-  QFont font;
-  font.setFamilies(
-      {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "Nimbus Sans", "DejaVu Sans"});
-  font.setPixelSize(11);
-  return font;
-}
 
 // `font` a pixel smaller at a time, down to three quarters of its size, until `text` fits in
 // `width`: panel 1 keeps its place, and a long port name (ttyACM10 - Connected) is still whole.
@@ -103,18 +96,11 @@ QLabel *AddPanel(QWidget *bar, const char *name, const QRect &place, Qt::Alignme
   return panel;
 }
 
-// Names of the focused controls whose exit check a menu heading runs first.
-bool HasExitCheck(const QWidget *widget) {
-  const QString name = widget->objectName();
-  return name.startsWith("OP") || name.startsWith("CodeEdit") || name == "ManagementCode";
-}
-
 // The set-all items' modes; their captions are the mode texts with an accelerator.
 constexpr std::array SetAllModes{omDisabled, omMomentary, omToggle};
 
 QString ModeText(TOutputMode mode) {
-  const std::string_view text = OutputModeText(mode);
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  return Latin1Text(OutputModeText(mode));
 }
 
 // The file a file dialog was closed with, or empty when it was cancelled.
@@ -146,8 +132,8 @@ TMain::TMain(TMainOptions options, QWidget *parent)
   const TPreferencesStore store;
   const TPreferencesStore::TReadResult read = store.Read(Preferences_);
   SavedComPort_ = Preferences_.ComPort;
-  VerifyAfterSendMenuItem->setChecked(Preferences_.VerifyAfterSend);
-  BackupBeforeSendMenuItem->setChecked(Preferences_.BackupBeforeSend);
+  VerifyAfterSendMenuItem_->setChecked(Preferences_.VerifyAfterSend);
+  BackupBeforeSendMenuItem_->setChecked(Preferences_.BackupBeforeSend);
   if (!Options_.RememberedPortOverride.isEmpty())
     Preferences_.ComPort = Options_.RememberedPortOverride;
 
@@ -194,10 +180,10 @@ void TMain::BuildForm() {
                  Qt::WindowCloseButtonHint);
   setFont(FormFont());
 
-  FormPanel = new QWidget(this);
-  FormPanel->setObjectName("FormPanel");
-  FormPanel->setFixedSize(ClientWidth, ClientHeight);
-  setCentralWidget(FormPanel);
+  FormPanel_ = new QWidget(this);
+  FormPanel_->setObjectName("FormPanel");
+  FormPanel_->setFixedSize(ClientWidth, ClientHeight);
+  setCentralWidget(FormPanel_);
 
   BuildButtons();
   BuildGroupBoxes();
@@ -219,7 +205,7 @@ void TMain::BuildForm() {
 
 void TMain::BuildButtons() {
   for (const TLinkButton &row : LinkButtonTable()) {
-    auto *button = new QPushButton(row.Caption, FormPanel);
+    auto *button = new QPushButton(row.Caption, FormPanel_);
     button->setObjectName(row.Name);
     button->setGeometry(row.Place);
     button->setStatusTip(row.Hint);
@@ -232,145 +218,218 @@ void TMain::BuildButtons() {
 }
 
 void TMain::BuildGroupBoxes() {
-  OutputSettingsGroupBox =
-      AddGroupBox(FormPanel, "OutputSettingsGroupBox", "&Output Settings", QRect(3, 66, 358, 272));
-  Series3GroupBox = AddGroupBox(FormPanel, "Series3GroupBox", "Series &3 Options", QRect(4, 337, 358, 120));
-  CodesGroupBox = AddGroupBox(FormPanel, "CodesGroupBox", "Co&des", QRect(367, 65, 321, 392));
+  OutputSettingsGroupBox_ =
+      AddGroupBox(FormPanel_, "OutputSettingsGroupBox", "&Output Settings", QRect(3, 66, 358, 272));
+  Series3GroupBox_ = AddGroupBox(FormPanel_, "Series3GroupBox", "Series &3 Options", QRect(4, 337, 358, 120));
+  CodesGroupBox_ = AddGroupBox(FormPanel_, "CodesGroupBox", "Co&des", QRect(367, 65, 321, 392));
 }
 
 void TMain::BuildStatusBar() {
-  StatusBar = new QWidget(FormPanel);
-  StatusBar->setObjectName("StatusBar");
-  StatusBar->setGeometry(4, 460, 533, 19);
-  StatusPanel0 = AddPanel(StatusBar, "StatusPanel0", QRect(0, 0, StatusPanel0Width, 19), Qt::AlignLeft);
-  StatusPanel1 = AddPanel(StatusBar, "StatusPanel1",
-                          QRect(StatusPanel0Width + 2, 0, 533 - StatusPanel0Width - 2, 19), Qt::AlignHCenter);
-  StatusPanel1->setIndent(0); // centred: all of its width for a long port name
-  StatusBar->installEventFilter(this);
+  StatusBar_ = new QWidget(FormPanel_);
+  StatusBar_->setObjectName("StatusBar");
+  StatusBar_->setGeometry(4, 460, 533, 19);
+  StatusPanel0_ = AddPanel(StatusBar_, "StatusPanel0", QRect(0, 0, StatusPanel0Width, 19), Qt::AlignLeft);
+  StatusPanel1_ =
+      AddPanel(StatusBar_, "StatusPanel1", QRect(StatusPanel0Width + 2, 0, 533 - StatusPanel0Width - 2, 19),
+               Qt::AlignHCenter);
+  StatusPanel1_->setIndent(0); // centred: all of its width for a long port name
+  StatusBar_->installEventFilter(this);
 
-  ProgressBar = new QProgressBar(FormPanel);
-  ProgressBar->setObjectName("ProgressBar");
-  ProgressBar->setGeometry(539, 462, 149, 17);
-  ProgressBar->setRange(0, 1000);
-  ProgressBar->setValue(0);
-  ProgressBar->setTextVisible(false);
+  ProgressBar_ = new QProgressBar(FormPanel_);
+  ProgressBar_->setObjectName("ProgressBar");
+  ProgressBar_->setGeometry(539, 462, 149, 17);
+  ProgressBar_->setRange(0, 1000);
+  ProgressBar_->setValue(0);
+  ProgressBar_->setTextVisible(false);
+}
+
+// One item of a heading: a command, a check item kept in a preference, a separator, or the
+// sub-menu that sets one output's mode for all users.
+struct TMain::TMenuItemRow {
+  enum class TKind { Command, Preference, Separator, SetAllModes };
+  TKind Kind;
+  QAction *TMain::*Item;
+  const char *Name;
+  const char *Caption;
+  const char *Hint;
+  const char *Shortcut; // empty: none
+  void (TMain::*Click)();
+  bool TPreferences::*Preference;
+  int Output; // SetAllModes: 1 or 2
+};
+
+struct TMain::TMenuHeadingRow {
+  QMenu *TMain::*Menu;
+  const char *Name;
+  const char *Caption;
+  const char *Hint;
+  std::vector<TMenuItemRow> Items;
+};
+
+const std::vector<TMain::TMenuHeadingRow> &TMain::MenuTable() {
+  using TKind = TMenuItemRow::TKind;
+  const auto command = [](QAction *TMain::*item, const char *name, const char *caption, const char *hint,
+                          void (TMain::*click)(), const char *shortcut = "") {
+    return TMenuItemRow{TKind::Command, item, name, caption, hint, shortcut, click, nullptr, 0};
+  };
+  const auto preference = [](QAction *TMain::*item, const char *name, const char *caption, const char *hint,
+                             bool TPreferences::*kept) {
+    return TMenuItemRow{TKind::Preference, item, name, caption, hint, "", nullptr, kept, 0};
+  };
+  const auto setAll = [](QAction *TMain::*item, const char *name, const char *caption, const char *hint,
+                         int output) {
+    return TMenuItemRow{TKind::SetAllModes, item, name, caption, hint, "", nullptr, nullptr, output};
+  };
+  const TMenuItemRow separator{TKind::Separator, nullptr, "", "", "", "", nullptr, nullptr, 0};
+
+  static const std::vector<TMenuHeadingRow> table{
+      {&TMain::FileMenu_,
+       "FileMenu",
+       "&File",
+       "File Menu",
+       {command(&TMain::LoadSettingsMenuItem_, "LoadSettingsMenuItem", "&Load Settings",
+                "Loads previously saved decoder settings from a file", &TMain::LoadSettingsMenuItemClick,
+                "Ctrl+L"),
+        command(&TMain::SaveSettingsMenuItem_, "SaveSettingsMenuItem", "&Save Settings",
+                "Saves current decoder settings and codes to a file", &TMain::SaveSettingsMenuItemClick,
+                "Ctrl+S"),
+        command(&TMain::RestoreBackupMenuItem_, "RestoreBackupMenuItem", "Restore from &Backup\u2026",
+                "Loads a backup of a decoder, kept after every Get and before every Send",
+                &TMain::RestoreBackupMenuItemClick),
+        command(&TMain::CompareMenuItem_, "CompareMenuItem", "Co&mpare with Decoder",
+                "Compares the settings and codes in the window with those in the QOR",
+                &TMain::CompareMenuItemClick),
+        separator,
+        preference(&TMain::VerifyAfterSendMenuItem_, "VerifyAfterSendMenuItem", "&Verify after Send",
+                   "Reads the decoder back after every Send and reports what it does not hold",
+                   &TPreferences::VerifyAfterSend),
+        preference(&TMain::BackupBeforeSendMenuItem_, "BackupBeforeSendMenuItem", "Back &up before Send",
+                   "Keeps a backup of the decoder before every Send writes to it",
+                   &TPreferences::BackupBeforeSend),
+        separator,
+        command(&TMain::PrintSettingsMenuItem_, "PrintSettingsMenuItem", "&Print Settings",
+                "Prints the current decoder settings", &TMain::PrintSettingsMenuItemClick, "Ctrl+P"),
+        separator,
+        command(&TMain::ExitMenuItem_, "ExitMenuItem", "E&xit", "Exits KEB QOR Programmer software",
+                &TMain::ExitMenuItemClick, "Alt+F4")}},
+      {&TMain::CodesMenu_,
+       "CodesMenu",
+       "&Codes",
+       "Codes Menu",
+       {setAll(&TMain::SetOP1MenuItem_, "SetOP1MenuItem", "Set all Output &1 to",
+               "Sets output 1 for all codes to...", 1),
+        setAll(&TMain::SetOP2MenuItem_, "SetOP2MenuItem", "Set all Output &2 to",
+               "Sets output 2 for all codes to...", 2),
+        command(&TMain::BulkAddMenuItem_, "BulkAddMenuItem", "&Bulk Add",
+                "Allows a batch of codes to be added through the KEB", &TMain::BulkAddMenuItemClick),
+        command(&TMain::BatchAddMenuItem_, "BatchAddMenuItem", "Batch &Add",
+                "Allows a batch of sequential codes to be added", &TMain::BatchAddMenuItemClick),
+        command(&TMain::ClearCodesMenuItem_, "ClearCodesMenuItem", "&Clear all codes",
+                "Clears all user codes and resets outputs to Disabled", &TMain::ClearCodesMenuItemClick),
+        separator,
+        command(&TMain::UserListMenuItem_, "UserListMenuItem", "User &List\u2026",
+                "Lists the users with their names and notes to find, edit, import and export them",
+                &TMain::UserListMenuItemClick, "Ctrl+U")}},
+      // The port entries are added at start-up, one per port (TPortMenus).
+      {&TMain::ComPortMenu_, "ComPortMenu", "Com&Port", "Select COM Port menu", {}},
+      {&TMain::HelpMenu_,
+       "HelpMenu",
+       "&Help",
+       "Help Menu",
+       {command(&TMain::HelpContentsMenuItem_, "HelpContentsMenuItem", "&Contents",
+                "Displays help information", &TMain::HelpContentsMenuItemClick, "F1"),
+        separator,
+        command(&TMain::AboutMenuItem_, "AboutMenuItem", "&About",
+                "Displays version and copyright information", &TMain::AboutMenuItemClick)}},
+  };
+  return table;
 }
 
 void TMain::BuildMenus() {
   QMenuBar *bar = menuBar();
   bar->setObjectName("MainMenu");
-
-  FileMenu = AddMenuHeading(bar, "FileMenu", "&File", "File Menu");
-  LoadSettingsMenuItem =
-      AddMenuItem(FileMenu, "LoadSettingsMenuItem", "&Load Settings",
-                  "Loads previously saved decoder settings from a file", QKeySequence("Ctrl+L"));
-  SaveSettingsMenuItem =
-      AddMenuItem(FileMenu, "SaveSettingsMenuItem", "&Save Settings",
-                  "Saves current decoder settings and codes to a file", QKeySequence("Ctrl+S"));
-  RestoreBackupMenuItem =
-      AddMenuItem(FileMenu, "RestoreBackupMenuItem", "Restore from &Backup\u2026",
-                  "Loads a backup of a decoder, kept after every Get and before every Send");
-  CompareMenuItem = AddMenuItem(FileMenu, "CompareMenuItem", "Co&mpare with Decoder",
-                                "Compares the settings and codes in the window with those in the QOR");
-  FileMenu->addSeparator();
-  VerifyAfterSendMenuItem =
-      AddMenuItem(FileMenu, "VerifyAfterSendMenuItem", "&Verify after Send",
-                  "Reads the decoder back after every Send and reports what it does not hold");
-  BackupBeforeSendMenuItem = AddMenuItem(FileMenu, "BackupBeforeSendMenuItem", "Back &up before Send",
-                                         "Keeps a backup of the decoder before every Send writes to it");
-  for (QAction *item : {VerifyAfterSendMenuItem, BackupBeforeSendMenuItem})
-    item->setCheckable(true);
-  FileMenu->addSeparator();
-  PrintSettingsMenuItem = AddMenuItem(FileMenu, "PrintSettingsMenuItem", "&Print Settings",
-                                      "Prints the current decoder settings", QKeySequence("Ctrl+P"));
-  FileMenu->addSeparator();
-  ExitMenuItem = AddMenuItem(FileMenu, "ExitMenuItem", "E&xit", "Exits KEB QOR Programmer software",
-                             QKeySequence("Alt+F4"));
-
-  CodesMenu = AddMenuHeading(bar, "CodesMenu", "&Codes", "Codes Menu");
-  for (int output = 1; output <= 2; ++output) {
-    QMenu *sub = CodesMenu->addMenu(QString("Set all Output &%1 to").arg(output));
-    const QString name = QString("SetOP%1MenuItem").arg(output);
-    sub->setObjectName(name);
-    sub->menuAction()->setObjectName(name);
-    sub->menuAction()->setStatusTip(QString("Sets output %1 for all codes to...").arg(output));
-    for (const TOutputMode mode : SetAllModes) {
-      QAction *item = sub->addAction("&" + ModeText(mode));
-      item->setStatusTip(QString("Sets output %1 for all codes to %2").arg(output).arg(ModeText(mode)));
-      // No busy check: these have no shortcut and change only the model.
-      connect(item, &QAction::triggered, this,
-              [this, output, mode] { Grid_->SetAllOutputModes(output, mode); });
-    }
-    (output == 1 ? SetOP1MenuItem : SetOP2MenuItem) = sub->menuAction();
+  for (const TMenuHeadingRow &heading : MenuTable()) {
+    QMenu *menu = AddMenuHeading(bar, heading.Name, heading.Caption, heading.Hint);
+    this->*heading.Menu = menu;
+    for (const TMenuItemRow &row : heading.Items)
+      BuildMenuItem(menu, row);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { MenuHeadingClick(menu); });
   }
-  BulkAddMenuItem = AddMenuItem(CodesMenu, "BulkAddMenuItem", "&Bulk Add",
-                                "Allows a batch of codes to be added through the KEB");
-  BatchAddMenuItem = AddMenuItem(CodesMenu, "BatchAddMenuItem", "Batch &Add",
-                                 "Allows a batch of sequential codes to be added");
-  ClearCodesMenuItem = AddMenuItem(CodesMenu, "ClearCodesMenuItem", "&Clear all codes",
-                                   "Clears all user codes and resets outputs to Disabled");
-  CodesMenu->addSeparator();
-  UserListMenuItem =
-      AddMenuItem(CodesMenu, "UserListMenuItem", "User &List\u2026",
-                  "Lists the users with their names and notes to find, edit, import and export them",
-                  QKeySequence("Ctrl+U"));
+  ComPortPopupMenu_ = new QMenu(this);
+  ComPortPopupMenu_->setObjectName("ComPortPopupMenu");
+  PortMenus_ = new TPortMenus(ComPortMenu_, ComPortPopupMenu_, this);
+  connect(PortMenus_, &TPortMenus::PortChosen, this, &TMain::ComPortMenuItemClick);
+}
 
-  ComPortMenu = AddMenuHeading(bar, "ComPortMenu", "Com&Port", "Select COM Port menu");
-  ComPortPopupMenu = new QMenu(this);
-  ComPortPopupMenu->setObjectName("ComPortPopupMenu");
-  ComPortMenuGroup_ = new QActionGroup(this);
-  ComPortPopupGroup_ = new QActionGroup(this);
-
-  HelpMenu = AddMenuHeading(bar, "HelpMenu", "&Help", "Help Menu");
-  HelpContentsMenuItem = AddMenuItem(HelpMenu, "HelpContentsMenuItem", "&Contents",
-                                     "Displays help information", QKeySequence("F1"));
-  HelpMenu->addSeparator();
-  AboutMenuItem =
-      AddMenuItem(HelpMenu, "AboutMenuItem", "&About", "Displays version and copyright information");
-
+void TMain::BuildMenuItem(QMenu *heading, const TMenuItemRow &row) {
+  using TKind = TMenuItemRow::TKind;
+  switch (row.Kind) {
+  case TKind::Separator:
+    heading->addSeparator();
+    return;
+  case TKind::SetAllModes:
+    BuildSetAllModesMenu(heading, row);
+    return;
+  case TKind::Command:
+  case TKind::Preference:
+    break;
+  }
+  QAction *item = AddMenuItem(heading, row.Name, QString::fromUtf8(row.Caption), row.Hint,
+                              QKeySequence(QString::fromLatin1(row.Shortcut)));
+  this->*row.Item = item;
   // Shortcuts work wherever the focus is in the window, the grid's fields included.
-  for (QAction *item : {LoadSettingsMenuItem, SaveSettingsMenuItem, PrintSettingsMenuItem, ExitMenuItem,
-                        HelpContentsMenuItem, UserListMenuItem})
+  if (!item->shortcut().isEmpty())
     item->setShortcutContext(Qt::WindowShortcut);
+  if (row.Kind == TKind::Command) {
+    connect(item, &QAction::triggered, this, row.Click);
+    return;
+  }
+  item->setCheckable(true);
+  connect(item, &QAction::toggled, this, [this, &row](bool on) { Preferences_.*row.Preference = on; });
+}
 
-  connect(LoadSettingsMenuItem, &QAction::triggered, this, &TMain::LoadSettingsMenuItemClick);
-  connect(SaveSettingsMenuItem, &QAction::triggered, this, &TMain::SaveSettingsMenuItemClick);
-  connect(RestoreBackupMenuItem, &QAction::triggered, this, &TMain::RestoreBackupMenuItemClick);
-  connect(VerifyAfterSendMenuItem, &QAction::toggled, this,
-          [this](bool on) { Preferences_.VerifyAfterSend = on; });
-  connect(BackupBeforeSendMenuItem, &QAction::toggled, this,
-          [this](bool on) { Preferences_.BackupBeforeSend = on; });
-  connect(PrintSettingsMenuItem, &QAction::triggered, this, &TMain::PrintSettingsMenuItemClick);
-  connect(CompareMenuItem, &QAction::triggered, this, &TMain::CompareMenuItemClick);
-  connect(ExitMenuItem, &QAction::triggered, this, &TMain::ExitMenuItemClick);
-  connect(BulkAddMenuItem, &QAction::triggered, this, &TMain::BulkAddMenuItemClick);
-  connect(BatchAddMenuItem, &QAction::triggered, this, &TMain::BatchAddMenuItemClick);
-  connect(ClearCodesMenuItem, &QAction::triggered, this, &TMain::ClearCodesMenuItemClick);
-  connect(UserListMenuItem, &QAction::triggered, this, &TMain::UserListMenuItemClick);
-  connect(HelpContentsMenuItem, &QAction::triggered, this, &TMain::HelpContentsMenuItemClick);
-  connect(AboutMenuItem, &QAction::triggered, this, &TMain::AboutMenuItemClick);
-  for (QMenu *heading : {FileMenu, CodesMenu, ComPortMenu, HelpMenu})
-    connect(heading, &QMenu::aboutToShow, this, [this, heading] { MenuHeadingClick(heading); });
+// "&Disabled", "&Momentary", "&Toggle" for one output.
+void TMain::BuildSetAllModesMenu(QMenu *heading, const TMenuItemRow &row) {
+  QMenu *sub = heading->addMenu(row.Caption);
+  sub->setObjectName(row.Name);
+  sub->menuAction()->setObjectName(row.Name);
+  sub->menuAction()->setStatusTip(row.Hint);
+  const int output = row.Output;
+  for (const TOutputMode mode : SetAllModes) {
+    QAction *item = sub->addAction("&" + ModeText(mode));
+    item->setStatusTip(QString("Sets output %1 for all codes to %2").arg(output).arg(ModeText(mode)));
+    // No busy check: these have no shortcut and change only the model.
+    connect(item, &QAction::triggered, this,
+            [this, output, mode] { Grid_->SetAllOutputModes(output, mode); });
+  }
+  this->*row.Item = sub->menuAction();
 }
 
 void TMain::BuildParts() {
-  Grid_ = new TUserCodeGrid(CodesGroupBox, Config_, EditingState_, this);
-  TPanelHooks hooks;
-  hooks.SendButton = SendButton;
-  hooks.SendSettingsButton = SendSettingsButton;
-  hooks.SetOP2MenuItem = SetOP2MenuItem;
-  Panel_ = new TSettingsPanel(FormPanel, OutputSettingsGroupBox, Series3GroupBox, Config_, EditingState_,
-                              *Grid_, hooks, this);
+  Grid_ = new TUserCodeGrid(CodesGroupBox_, Config_, EditingState_, this);
+  Panel_ =
+      new TSettingsPanel(FormPanel_, OutputSettingsGroupBox_, Series3GroupBox_, Config_, EditingState_, this);
+  Grid_->SetNeighbours({GetButton_, Panel_->ControlsBeforeCodes()});
+  connect(Panel_, &TSettingsPanel::DecoderTypeSeriesChanged, Grid_, &TUserCodeGrid::FollowDecoder);
+  connect(Panel_, &TSettingsPanel::DecoderTypeSeriesChanged, this, &TMain::FollowDecoder);
+}
+
+// Output 2 exists on a QOR2 only; settings can be programmed into series 2 and 3 only ("Send
+// Users Only" stays as it is).
+void TMain::FollowDecoder() {
+  SetOP2MenuItem_->setEnabled(Config_.IsQOR2());
+  const bool programmable = !Config_.IsSeries1();
+  SendSettingsButton_->setEnabled(programmable);
+  SendButton_->setEnabled(programmable);
 }
 
 // Buttons, identity controls and management code first, then the three groups with the order
 // their own parts gave their controls.
 void TMain::SetTopLevelTabOrder() {
   std::vector<QWidget *> order(LinkButtons_.begin(), LinkButtons_.end());
-  for (const char *name : {"DecoderType", "DecoderSeries", "ManagementCode"})
-    if (auto *control = FormPanel->findChild<QWidget *>(name))
-      order.push_back(control);
-  for (QGroupBox *group : {OutputSettingsGroupBox, Series3GroupBox, CodesGroupBox}) {
+  for (QWidget *control : Panel_->IdentityControls())
+    order.push_back(control);
+  for (QGroupBox *group : {OutputSettingsGroupBox_, Series3GroupBox_, CodesGroupBox_}) {
     std::vector<QWidget *> inside;
     for (QWidget *w = group->nextInFocusChain(); w != group; w = w->nextInFocusChain())
       if (group->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
@@ -416,25 +475,11 @@ void TMain::BuildPortMenus(const QStringList &listed) {
   if (!ports.contains(remembered, Qt::CaseInsensitive))
     remembered = PortToOfferFirst(ports);
 
-  QAction *rememberedItem = nullptr;
-  for (const QString &port : ports) {
-    const QString hint = PortHintPrefix + port;
-    QAction *menuItem = ComPortMenu->addAction(ComPortMenuCaption(port));
-    QAction *popupItem = ComPortPopupMenu->addAction(ComPortPopupCaption(port));
-    for (QAction *item : {menuItem, popupItem}) {
-      item->setData(port);
-      item->setStatusTip(hint);
-      item->setCheckable(true);
-      connect(item, &QAction::triggered, this, [this, item] { ComPortMenuItemClick(item); });
-    }
-    ComPortMenuGroup_->addAction(menuItem);
-    ComPortPopupGroup_->addAction(popupItem);
-    ComPortMenuItems_.push_back(menuItem);
-    ComPortPopupItems_.push_back(popupItem);
-    if (!rememberedItem && port.compare(remembered, Qt::CaseInsensitive) == 0)
-      rememberedItem = popupItem;
-  }
-  ComPortMenuItemClick(rememberedItem);
+  PortMenus_->Build(ports);
+  const auto chosen = std::find_if(ports.begin(), ports.end(), [&remembered](const QString &port) {
+    return port.compare(remembered, Qt::CaseInsensitive) == 0;
+  });
+  ComPortMenuItemClick(*chosen);
 }
 
 // With no port remembered, a USB serial adapter is far likelier to be the KEB than the serial
@@ -448,9 +493,9 @@ QString TMain::PortToOfferFirst(const QStringList &ports) {
 void TMain::ShowNoPorts() {
   for (QPushButton *button : LinkButtons_)
     button->setEnabled(false);
-  BulkAddMenuItem->setEnabled(false);
-  ComPortMenu->menuAction()->setEnabled(false);
-  ComPortMenu->setEnabled(false);
+  BulkAddMenuItem_->setEnabled(false);
+  ComPortMenu_->menuAction()->setEnabled(false);
+  ComPortMenu_->setEnabled(false);
   ShowPortName(NoComPortsText);
 }
 
@@ -510,14 +555,14 @@ bool TMain::event(QEvent *event) {
     CurrentHint_ = static_cast<QStatusTipEvent *>(event)->tip();
     // A running operation's description stays until the operation ends.
     if (IsIdle())
-      StatusPanel0->setText(CurrentHint_);
+      StatusPanel0_->setText(CurrentHint_);
     return true;
   }
   return QMainWindow::event(event);
 }
 
 bool TMain::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == StatusBar && event->type() == QEvent::MouseButtonRelease) {
+  if (watched == StatusBar_ && event->type() == QEvent::MouseButtonRelease) {
     const auto *mouse = static_cast<QMouseEvent *>(event);
     StatusBarMouseUp(mouse->position().toPoint(), mouse->button());
   }
@@ -525,23 +570,23 @@ bool TMain::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TMain::StatusBarMouseUp(const QPoint &position, Qt::MouseButton button) {
-  if (button == Qt::RightButton && position.x() > StatusPanel0Width && ComPortMenu->isEnabled())
-    ComPortPopupMenu->popup(QCursor::pos());
+  if (button == Qt::RightButton && position.x() > StatusPanel0Width && ComPortMenu_->isEnabled())
+    ComPortPopupMenu_->popup(QCursor::pos());
 }
 
 void TMain::SetStatusText(const QString &text) {
-  StatusPanel0->setText(text);
-  StatusPanel0->repaint();
+  StatusPanel0_->setText(text);
+  StatusPanel0_->repaint();
 }
 
 void TMain::RestoreStatusText() {
-  StatusPanel0->setText(CurrentHint_);
+  StatusPanel0_->setText(CurrentHint_);
 }
 
 void TMain::ShowPortName(const QString &text) {
-  StatusPanel1->setFont(FontToFit(font(), text, StatusPanel1->contentsRect().width()));
-  StatusPanel1->setText(text);
-  StatusPanel1->repaint();
+  StatusPanel1_->setFont(FontToFit(font(), text, StatusPanel1_->contentsRect().width()));
+  StatusPanel1_->setText(text);
+  StatusPanel1_->repaint();
 }
 
 void TMain::ComPortAfterOpen() {
@@ -552,30 +597,13 @@ void TMain::ComPortAfterClose() {
   ShowPortName(PortDisplayName(QString::fromStdString(ComPort.Port())));
 }
 
-void TMain::ComPortMenuItemClick(QAction *item) {
-  const auto restoreChecks = [this] {
-    const QString port = QString::fromStdString(ComPort.Port());
-    for (std::size_t i = 0; i < ComPortMenuItems_.size(); ++i) {
-      ComPortMenuItems_[i]->setChecked(ComPortMenuItems_[i]->data().toString() == port);
-      ComPortPopupItems_[i]->setChecked(ComPortPopupItems_[i]->data().toString() == port);
-    }
-  };
-  if (!item || !IsIdle()) {
-    restoreChecks();
-    return;
+// A choice while a Get or Send runs is ignored: the check marks go back to the port in use.
+void TMain::ComPortMenuItemClick(const QString &port) {
+  if (IsIdle()) {
+    ComPort.SetPort(port.toStdString());
+    ShowPortName(PortDisplayName(port));
   }
-  const auto inMenu = std::find(ComPortMenuItems_.begin(), ComPortMenuItems_.end(), item);
-  const auto inPopup = std::find(ComPortPopupItems_.begin(), ComPortPopupItems_.end(), item);
-  const std::size_t index = inMenu != ComPortMenuItems_.end()
-                                ? std::size_t(inMenu - ComPortMenuItems_.begin())
-                                : std::size_t(inPopup - ComPortPopupItems_.begin());
-  if (index >= ComPortMenuItems_.size())
-    return;
-  const QString port = item->data().toString();
-  ComPort.SetPort(port.toStdString());
-  ShowPortName(PortDisplayName(port));
-  ComPortMenuItems_[index]->setChecked(true);
-  ComPortPopupItems_[index]->setChecked(true);
+  PortMenus_->ShowChosen(QString::fromStdString(ComPort.Port()));
 }
 
 // --- Exit checks ---
@@ -584,6 +612,11 @@ bool TMain::RunExitCheck(QWidget *focused) {
   if (!focused)
     return true;
   return Grid_->RunExitCheck(focused) && Panel_->RunExitCheck(focused);
+}
+
+// The focused controls whose exit check a menu heading runs first.
+bool TMain::HasExitCheck(const QWidget *focused) const {
+  return Grid_->HasExitCheck(focused) || Panel_->HasExitCheck(focused);
 }
 
 bool TMain::BeginCommand() {
@@ -626,19 +659,23 @@ TLinkResult GetWithBackup(TDecoderConfiguration &config, IComPort &port, IClock 
 const std::array<TMain::TLinkButton, 6> &TMain::LinkButtonTable() {
   static const std::array<TLinkButton, 6> table{{
       {"GetButton", "&Get Settings && Users", "Gets User Codes and Settings from QOR", QRect(4, 4, 117, 25),
-       "Getting Settings and User Codes from QOR", &GetWithBackup, true, true, &TMain::GetButton},
+       "Getting Settings and User Codes from QOR", &GetWithBackup, true, true, &TMain::GetButton_},
       {"GetSettingsButton", "Get Settings Only", "Gets Settings from QOR", QRect(134, 4, 117, 25),
-       "Getting Settings from QOR", &GetWithBackup, true, false, &TMain::GetSettingsButton},
+       "Getting Settings from QOR", &GetWithBackup, true, false, &TMain::GetSettingsButton_},
       {"GetUsersButton", "Get Users Only", "Gets User Codes from QOR", QRect(264, 4, 117, 25),
-       "Getting User Codes from QOR", &GetWithBackup, false, true, &TMain::GetUsersButton},
+       "Getting User Codes from QOR", &GetWithBackup, false, true, &TMain::GetUsersButton_},
       {"SendButton", "&Send Settings && Users", "Sends User Codes and Settings to QOR", QRect(4, 35, 117, 25),
-       "Sending Settings and User Codes to QOR", &SendToDecoder, true, true, &TMain::SendButton},
+       "Sending Settings and User Codes to QOR", &SendToDecoder, true, true, &TMain::SendButton_},
       {"SendSettingsButton", "Send Settings Only", "Sends Settings to QOR", QRect(134, 35, 117, 25),
-       "Sending Settings to QOR", &SendToDecoder, true, false, &TMain::SendSettingsButton},
+       "Sending Settings to QOR", &SendToDecoder, true, false, &TMain::SendSettingsButton_},
       {"SendUsersButton", "Send Users Only", "Sends User Codes to QOR", QRect(264, 35, 117, 25),
-       "Sending User Codes to QOR", &SendToDecoder, false, true, &TMain::SendUsersButton},
+       "Sending User Codes to QOR", &SendToDecoder, false, true, &TMain::SendUsersButton_},
   }};
   return table;
+}
+
+void TMain::SendUsersButtonClick() {
+  SendUsersButton_->click();
 }
 
 void TMain::RunLinkButton(const TLinkButton &row) {
@@ -655,7 +692,7 @@ void TMain::RunLinkButton(const TLinkButton &row) {
   button->setFocus(Qt::OtherFocusReason);
 
   TMainLinkHost host(
-      {this, ProgressBar, StatusPanel0, [this] { return CurrentHint_; }, [this] { ShowModel(); }},
+      {this, ProgressBar_, StatusPanel0_, [this] { return CurrentHint_; }, [this] { ShowModel(); }},
       CurrentBackupsFolder());
   IComPort &port = Options_.LinkPort ? *Options_.LinkPort : static_cast<IComPort &>(ComPort);
   IClock &clock = Options_.LinkClock ? *Options_.LinkClock : static_cast<IClock &>(SystemClock_);
@@ -787,7 +824,7 @@ void TMain::CompareMenuItemClick() {
     return;
   SetStatusText("Comparing Settings and User Codes with QOR");
   // The window's configuration is not changed, so there is nothing to redraw.
-  TMainLinkHost host({this, ProgressBar, StatusPanel0, [this] { return CurrentHint_; }, {}});
+  TMainLinkHost host({this, ProgressBar_, StatusPanel0_, [this] { return CurrentHint_; }, {}});
   IComPort &port = Options_.LinkPort ? *Options_.LinkPort : static_cast<IComPort &>(ComPort);
   IClock &clock = Options_.LinkClock ? *Options_.LinkClock : static_cast<IClock &>(SystemClock_);
   const TDecoderComparison comparison = CompareWithDecoder(Config_, port, clock, host);
@@ -819,7 +856,7 @@ TCodeEntryHost TMain::CodeEntryHost() {
 }
 
 void TMain::BulkAddMenuItemClick() {
-  if (BulkAddMenuItem->isEnabled() && BeginCommand())
+  if (BulkAddMenuItem_->isEnabled() && BeginCommand())
     ::BulkAddMenuItemClick(this, Config_, ComPort, CodeEntryHost());
 }
 

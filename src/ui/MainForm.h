@@ -6,6 +6,7 @@
 #include "model/DecoderConfiguration.h"
 #include "ui/EditingState.h"
 #include "ui/HelpViewer.h"
+#include "ui/PortMenus.h"
 #include "ui/Preferences.h"
 #include "ui/Print.h"
 
@@ -21,7 +22,6 @@
 #include <vector>
 
 class QAction;
-class QActionGroup;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -103,48 +103,10 @@ public:
   // the last PDF report went.
   TPrintSession &PrintSession() { return *PrintSession_; }
 
-  // --- Controls, under their object names ---
-  QWidget *FormPanel = nullptr;
-  QPushButton *GetButton = nullptr;
-  QPushButton *GetSettingsButton = nullptr;
-  QPushButton *GetUsersButton = nullptr;
-  QPushButton *SendButton = nullptr;
-  QPushButton *SendSettingsButton = nullptr;
-  QPushButton *SendUsersButton = nullptr;
-  QGroupBox *OutputSettingsGroupBox = nullptr;
-  QGroupBox *Series3GroupBox = nullptr;
-  QGroupBox *CodesGroupBox = nullptr;
-  QWidget *StatusBar = nullptr;
-  QLabel *StatusPanel0 = nullptr;
-  QLabel *StatusPanel1 = nullptr;
-  QProgressBar *ProgressBar = nullptr;
-
-  QMenu *FileMenu = nullptr;
-  QAction *LoadSettingsMenuItem = nullptr;
-  QAction *SaveSettingsMenuItem = nullptr;
-  QAction *RestoreBackupMenuItem = nullptr;
-  QAction *VerifyAfterSendMenuItem = nullptr;  // checkable
-  QAction *BackupBeforeSendMenuItem = nullptr; // checkable
-  QAction *CompareMenuItem = nullptr;
-  QAction *PrintSettingsMenuItem = nullptr;
-  QAction *ExitMenuItem = nullptr;
-  QMenu *CodesMenu = nullptr;
-  QAction *SetOP1MenuItem = nullptr;
-  QAction *SetOP2MenuItem = nullptr;
-  QAction *BulkAddMenuItem = nullptr;
-  QAction *BatchAddMenuItem = nullptr;
-  QAction *ClearCodesMenuItem = nullptr;
-  QAction *UserListMenuItem = nullptr;
-  QMenu *ComPortMenu = nullptr;
-  QMenu *ComPortPopupMenu = nullptr;
-  QMenu *HelpMenu = nullptr;
-  QAction *HelpContentsMenuItem = nullptr;
-  QAction *AboutMenuItem = nullptr;
-
   // The port entries, in port list order; entry i of one menu stands for the port of entry i
   // of the other.
-  const std::vector<QAction *> &ComPortMenuItems() const { return ComPortMenuItems_; }
-  const std::vector<QAction *> &ComPortPopupItems() const { return ComPortPopupItems_; }
+  const std::vector<QAction *> &ComPortMenuItems() const { return PortMenus_->MenuItems(); }
+  const std::vector<QAction *> &ComPortPopupItems() const { return PortMenus_->PopupItems(); }
 
 public slots:
   void LoadSettingsMenuItemClick();
@@ -161,9 +123,12 @@ public slots:
   void BatchAddMenuItemClick();
   void ClearCodesMenuItemClick();
   void UserListMenuItemClick();
-  void ComPortMenuItemClick(QAction *item);
+  void ComPortMenuItemClick(const QString &port);
   void HelpContentsMenuItemClick();
   void AboutMenuItemClick();
+
+  // "Send Users Only", as a click on its button.
+  void SendUsersButtonClick();
 
   void ComPortAfterOpen();
   void ComPortAfterClose();
@@ -189,6 +154,12 @@ private:
     QPushButton *TMain::*Control;
   };
   static const std::array<TLinkButton, 6> &LinkButtonTable();
+  // The main menu's headings and items, in menu order.
+  struct TMenuItemRow;
+  struct TMenuHeadingRow;
+  static const std::vector<TMenuHeadingRow> &MenuTable();
+  void BuildMenuItem(QMenu *heading, const TMenuItemRow &row);
+  void BuildSetAllModesMenu(QMenu *heading, const TMenuItemRow &row);
 
   void BuildForm();
   void BuildButtons();
@@ -209,6 +180,8 @@ private:
 
   void RunLinkButton(const TLinkButton &button);
   bool RunExitCheck(QWidget *focused);
+  bool HasExitCheck(const QWidget *focused) const;
+  void FollowDecoder();
   bool FocusedFieldAccepts(QWidget *focused);
   void ShowRefusal(const QString &field, const QString &rule);
   void MenuHeadingClick(QMenu *menu);
@@ -238,10 +211,45 @@ private:
   TUserCodeGrid *Grid_ = nullptr;   // owned by this window (QObject parent)
   TSettingsPanel *Panel_ = nullptr; // owned by this window (QObject parent)
   std::vector<QPushButton *> LinkButtons_;
-  std::vector<QAction *> ComPortMenuItems_;
-  std::vector<QAction *> ComPortPopupItems_;
-  QActionGroup *ComPortMenuGroup_ = nullptr;
-  QActionGroup *ComPortPopupGroup_ = nullptr;
+  TPortMenus *PortMenus_ = nullptr; // owned by this window (QObject parent)
+
+  // Controls, under their object names without the "_" (tests find them by those names).
+  QWidget *FormPanel_ = nullptr;
+  QPushButton *GetButton_ = nullptr;
+  QPushButton *GetSettingsButton_ = nullptr;
+  QPushButton *GetUsersButton_ = nullptr;
+  QPushButton *SendButton_ = nullptr;
+  QPushButton *SendSettingsButton_ = nullptr;
+  QPushButton *SendUsersButton_ = nullptr;
+  QGroupBox *OutputSettingsGroupBox_ = nullptr;
+  QGroupBox *Series3GroupBox_ = nullptr;
+  QGroupBox *CodesGroupBox_ = nullptr;
+  QWidget *StatusBar_ = nullptr;
+  QLabel *StatusPanel0_ = nullptr;
+  QLabel *StatusPanel1_ = nullptr;
+  QProgressBar *ProgressBar_ = nullptr;
+
+  QMenu *FileMenu_ = nullptr;
+  QAction *LoadSettingsMenuItem_ = nullptr;
+  QAction *SaveSettingsMenuItem_ = nullptr;
+  QAction *RestoreBackupMenuItem_ = nullptr;
+  QAction *VerifyAfterSendMenuItem_ = nullptr;  // checkable
+  QAction *BackupBeforeSendMenuItem_ = nullptr; // checkable
+  QAction *CompareMenuItem_ = nullptr;
+  QAction *PrintSettingsMenuItem_ = nullptr;
+  QAction *ExitMenuItem_ = nullptr;
+  QMenu *CodesMenu_ = nullptr;
+  QAction *SetOP1MenuItem_ = nullptr;
+  QAction *SetOP2MenuItem_ = nullptr;
+  QAction *BulkAddMenuItem_ = nullptr;
+  QAction *BatchAddMenuItem_ = nullptr;
+  QAction *ClearCodesMenuItem_ = nullptr;
+  QAction *UserListMenuItem_ = nullptr;
+  QMenu *ComPortMenu_ = nullptr;
+  QMenu *ComPortPopupMenu_ = nullptr;
+  QMenu *HelpMenu_ = nullptr;
+  QAction *HelpContentsMenuItem_ = nullptr;
+  QAction *AboutMenuItem_ = nullptr;
   QString CurrentHint_;
   QString LastSavePath_;
   QPointer<QWidget> FocusBeforeButton_;
@@ -253,5 +261,4 @@ private:
 inline constexpr const char *MainCaption = "KEB QOR Programmer v2";
 inline constexpr const char *NoComPortsText = "No COM ports";
 inline constexpr const char *ConnectedSuffix = " - Connected";
-inline constexpr const char *PortHintPrefix = "Sets communications port to use to ";
 inline constexpr const char *SaveBeforeClosingQuestion = "Save changes to the settings before closing?";

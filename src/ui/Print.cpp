@@ -3,6 +3,7 @@
 #include "report/ReportFont.h"
 #include "report/ReportRenderer.h"
 #include "ui/MessageBoxes.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -33,6 +34,8 @@ constexpr QChar EraseCharacter{8};
 
 } // namespace
 
+// Qt's print dialog offers no way to rename its button or drop its copies tab: both are
+// found by the type and object names Qt gives them, and left alone if Qt names them otherwise.
 void MakePrinterChoiceDialog(QPrintDialog &dialog) {
   if (auto *buttons = dialog.findChild<QDialogButtonBox *>())
     for (QAbstractButton *button : buttons->buttons())
@@ -82,14 +85,6 @@ TPrintFormHooks WithPlatformDialogs(TPrintFormHooks hooks) {
   if (!hooks.AskPdfFileName)
     hooks.AskPdfFileName = RunPdfFileDialog;
   return hooks;
-}
-
-QLabel *AddLabel(QWidget *parent, const char *name, const QString &caption, int left, int top) {
-  auto *label = new QLabel(caption, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->move(left, top);
-  label->adjustSize();
-  return label;
 }
 
 QCheckBox *AddCheckBox(QWidget *parent, const char *name, const char *caption, int top) {
@@ -196,14 +191,12 @@ void TPrintForm::BuildLayout() {
   setFixedSize(329, 250);
   setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
   // The places below are made for this small font; a larger one would make captions overlap.
-  QFont dialogFont(QStringLiteral("MS Sans Serif"));
-  dialogFont.setPixelSize(11);
-  setFont(dialogFont);
+  setFont(FormFont());
 
-  Label1 = AddLabel(this, "Label1", QStringLiteral("Print to:"), 8, 4);
+  Label1 = MakeLabel(this, "Label1", QStringLiteral("Print to:"), QPoint(8, 4));
   // The name follows its caption with a blank's room, whatever the caption's width in this font.
-  PrinterNameLabel =
-      AddLabel(this, "PrinterNameLabel", QString(), std::max(50, Label1->x() + Label1->width() + 4), 4);
+  PrinterNameLabel = MakeLabel(this, "PrinterNameLabel", QString(),
+                               QPoint(std::max(50, Label1->x() + Label1->width() + 4), 4));
   PrinterNameLabel->setFixedWidth(width() - PrinterNameLabel->x() - 8);
 
   LabelSetupBox = new QGroupBox(QStringLiteral("Page Setup"), this);
@@ -262,13 +255,13 @@ void TPrintForm::BuildLayout() {
 
 QLineEdit *TPrintForm::AddMarginField(const char *labelName, const char *caption, const char *editName,
                                       int left, int top, const char *mmName) {
-  QLabel *label = AddLabel(LabelSetupBox, labelName, QString::fromLatin1(caption), left, top);
+  QLabel *label = MakeLabel(LabelSetupBox, labelName, QString::fromLatin1(caption), QPoint(left, top));
   auto *edit = new QLineEdit(QStringLiteral("10"), LabelSetupBox);
   edit->setObjectName(QString::fromLatin1(editName));
   edit->setMaxLength(MarginFieldLength);
   edit->setGeometry(left + 8, top + 16, 41, 21);
   label->setBuddy(edit);
-  AddLabel(LabelSetupBox, mmName, QStringLiteral("mm"), left + 50, top + 20);
+  MakeLabel(LabelSetupBox, mmName, QStringLiteral("mm"), QPoint(left + 50, top + 20));
   edit->installEventFilter(this);
   connect(edit, &QLineEdit::textChanged, this, [this, edit] { MarginEditChange(edit); });
   return edit;

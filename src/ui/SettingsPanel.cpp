@@ -5,16 +5,14 @@
 #include "ui/CodeEditing.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TimeField.h"
-#include "ui/UserCodeGrid.h"
+#include "ui/WidgetHelpers.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <algorithm>
 #include <array>
@@ -86,14 +84,10 @@ constexpr int WideMemory90Left = 119;
 constexpr int NarrowMemory90Left = 206;
 constexpr int WideDefaultCodeModeEntries = 8;
 
-QString Text(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QStringList ListEntries(const TDecoderConfiguration &config, TChoice choice) {
   QStringList entries;
   for (const std::string_view entry : ChoiceEntries(config, choice))
-    entries << Text(entry);
+    entries << Latin1Text(entry);
   return entries;
 }
 
@@ -118,14 +112,6 @@ QString OutputName(int output, const char *name) {
 QString OutputHint(int output, const char *hint) {
   QString text = QString::fromLatin1(hint);
   return output == 0 ? text : text.replace(QStringLiteral("Output 1"), QStringLiteral("Output 2"));
-}
-
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption, int left, int top) {
-  auto *label = new QLabel(caption, parent);
-  label->setObjectName(name);
-  label->move(left, top);
-  label->adjustSize();
-  return label;
 }
 
 QComboBox *MakeList(QWidget *parent, const QString &name, const QRect &place, const QString &hint) {
@@ -154,7 +140,7 @@ void ShowChoice(QComboBox &list, const QStringList &entries, int index) {
 
 struct TSettingsPanel::TImpl {
   TImpl(TSettingsPanel &owner, QWidget *formPanel, QGroupBox *outputGroup, QGroupBox *series3Group,
-        TDecoderConfiguration &config, TEditingState &state, TUserCodeGrid &grid, TPanelHooks hooks);
+        TDecoderConfiguration &config, TEditingState &state);
 
   TSettingsPanel &Owner;
   QWidget *FormPanel;
@@ -162,8 +148,6 @@ struct TSettingsPanel::TImpl {
   QGroupBox *Series3GroupBox;
   TDecoderConfiguration &Config;
   TEditingState &State;
-  TUserCodeGrid &Grid;
-  TPanelHooks Hooks;
 
   QComboBox *DecoderType = nullptr;
   QComboBox *DecoderSeries = nullptr;
@@ -189,6 +173,8 @@ struct TSettingsPanel::TImpl {
   void ShowChoiceLists();
   void ShowValues();
   void EnableColumns(bool groupEnabled, bool qor2);
+  // The list or time field of one output setting.
+  QWidget *OutputControl(int output, int row) const;
 
   void ManagementCodeChange();
   bool ManagementCodeExit(bool focusLeaving);
@@ -198,10 +184,9 @@ struct TSettingsPanel::TImpl {
 };
 
 TSettingsPanel::TImpl::TImpl(TSettingsPanel &owner, QWidget *formPanel, QGroupBox *outputGroup,
-                             QGroupBox *series3Group, TDecoderConfiguration &config, TEditingState &state,
-                             TUserCodeGrid &grid, TPanelHooks hooks)
+                             QGroupBox *series3Group, TDecoderConfiguration &config, TEditingState &state)
     : Owner(owner), FormPanel(formPanel), OutputSettingsGroupBox(outputGroup), Series3GroupBox(series3Group),
-      Config(config), State(state), Grid(grid), Hooks(hooks) {
+      Config(config), State(state) {
   CreateIdentity();
   CreateOutputSettings();
   CreateSeries3Options();
@@ -209,26 +194,28 @@ TSettingsPanel::TImpl::TImpl(TSettingsPanel &owner, QWidget *formPanel, QGroupBo
 }
 
 void TSettingsPanel::TImpl::CreateIdentity() {
-  QLabel *typeLabel =
-      MakeLabel(FormPanel, QStringLiteral("DecoderTypeLabel"), QStringLiteral("&Decoder Type"), 437, 9);
+  QLabel *typeLabel = MakeLabel(FormPanel, QStringLiteral("DecoderTypeLabel"),
+                                QStringLiteral("&Decoder Type"), QPoint(437, 9));
   DecoderType = MakeList(FormPanel, QStringLiteral("DecoderType"), QRect(510, 6, 67, 21),
                          QStringLiteral("Select type of QOR decoder"));
   DecoderType->addItems(ListEntries(Config, TChoice::DecoderType));
   typeLabel->setBuddy(DecoderType);
 
   QLabel *seriesLabel =
-      MakeLabel(FormPanel, QStringLiteral("SeriesLabel"), QStringLiteral("S&eries"), 582, 9);
+      MakeLabel(FormPanel, QStringLiteral("SeriesLabel"), QStringLiteral("S&eries"), QPoint(582, 9));
   DecoderSeries = MakeList(FormPanel, QStringLiteral("DecoderSeries"), QRect(616, 6, 40, 21),
                            QStringLiteral("Select type of QOR decoder"));
   DecoderSeries->addItems(ListEntries(Config, TChoice::DecoderSeries));
   seriesLabel->setBuddy(DecoderSeries);
 
-  DecoderRevisionLabel = MakeLabel(FormPanel, QStringLiteral("DecoderRevisionLabel"), QString(), 659, 9);
+  DecoderRevisionLabel =
+      MakeLabel(FormPanel, QStringLiteral("DecoderRevisionLabel"), QString(), QPoint(659, 9));
   DecoderRevisionLabel->hide();
 
   QLabel *codeLabel = MakeLabel(FormPanel, QStringLiteral("ManagementCodeLabel"),
-                                QStringLiteral("&Management Code"), 479, 41);
-  MakeLabel(FormPanel, QStringLiteral("Memory9Label"), MemoryCaption(ManagementCodeLocation), 575, 41);
+                                QStringLiteral("&Management Code"), QPoint(479, 41));
+  MakeLabel(FormPanel, QStringLiteral("Memory9Label"), MemoryCaption(ManagementCodeLocation),
+            QPoint(575, 41));
   ManagementCode = new QLineEdit(FormPanel);
   ManagementCode->setObjectName(QStringLiteral("ManagementCode"));
   ManagementCode->setGeometry(616, 38, 72, 21);
@@ -250,16 +237,17 @@ void TSettingsPanel::TImpl::CreateIdentity() {
 }
 
 void TSettingsPanel::TImpl::CreateOutputSettings() {
-  MakeLabel(OutputSettingsGroupBox, QStringLiteral("Door1SettingsLabel"), QStringLiteral("Door 1"), 173, 10);
+  MakeLabel(OutputSettingsGroupBox, QStringLiteral("Door1SettingsLabel"), QStringLiteral("Door 1"),
+            QPoint(173, 10));
   Door2SettingsLabel = MakeLabel(OutputSettingsGroupBox, QStringLiteral("Door2SettingsLabel"),
-                                 QStringLiteral("Door 2"), 277, 9);
+                                 QStringLiteral("Door 2"), QPoint(277, 9));
   for (int row = 0; row < RowCount; ++row) {
     const int top = 24 * row;
     const TOutputField &field = OutputFields[row];
     MakeLabel(OutputSettingsGroupBox, QString::fromLatin1(field.Name) + QStringLiteral("Label"),
-              QString::fromLatin1(field.Label), 8, 30 + top);
+              QString::fromLatin1(field.Label), QPoint(8, 30 + top));
     MakeLabel(OutputSettingsGroupBox, QStringLiteral("Mem%1Label").arg(field.Location()),
-              MemoryCaption(field.Location()), 102, 30 + top);
+              MemoryCaption(field.Location()), QPoint(102, 30 + top));
     for (int output = 0; output < OutputCount; ++output)
       CreateOutputControl(output, row);
   }
@@ -293,9 +281,9 @@ void TSettingsPanel::TImpl::CreateSeries3Options() {
     const TSeries3Layout &layout = Series3Rows[row];
     const TOptionSetting &option = OptionOf(layout);
     MakeLabel(Series3GroupBox, QString::fromLatin1(option.Key) + QStringLiteral("Label"),
-              QString::fromLatin1(option.Label), 8, layout.MemoryTop);
+              QString::fromLatin1(option.Label), QPoint(8, layout.MemoryTop));
     QLabel *memory = MakeLabel(Series3GroupBox, QStringLiteral("Memory%1Label").arg(option.Location),
-                               MemoryCaption(option.Location), layout.MemoryLeft, layout.MemoryTop);
+                               MemoryCaption(option.Location), QPoint(layout.MemoryLeft, layout.MemoryTop));
     QComboBox *list = MakeList(Series3GroupBox, QString::fromLatin1(option.Key), layout.Place,
                                QString::fromLatin1(layout.Hint));
     list->addItems(ListEntries(Config, option.Choice));
@@ -377,15 +365,19 @@ void TSettingsPanel::TImpl::ShowValues() {
   }
 }
 
+// A time field passes its state on to its edit and up-down.
 void TSettingsPanel::TImpl::EnableColumns(bool groupEnabled, bool qor2) {
-  const auto children = OutputSettingsGroupBox->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-  for (QWidget *child : children) {
-    const QString name = child->objectName();
-    if (name.startsWith(QStringLiteral("OP2")))
-      child->setEnabled(groupEnabled && qor2);
-    else if (name.startsWith(QStringLiteral("OP1")))
-      child->setEnabled(groupEnabled);
+  for (int output = 0; output < OutputCount; ++output) {
+    const bool enabled = groupEnabled && (output == 0 || qor2);
+    for (int row = 0; row < RowCount; ++row)
+      OutputControl(output, row)->setEnabled(enabled);
   }
+}
+
+QWidget *TSettingsPanel::TImpl::OutputControl(int output, int row) const {
+  if (TimeFields[output][row] != nullptr)
+    return TimeFields[output][row];
+  return OutputLists[output][row];
 }
 
 void TSettingsPanel::TImpl::ManagementCodeChange() {
@@ -476,9 +468,9 @@ TTimeField *TSettingsPanel::TImpl::TimeFieldOf(const QObject *edit) const {
 
 TSettingsPanel::TSettingsPanel(QWidget *formPanel, QGroupBox *outputSettingsGroupBox,
                                QGroupBox *series3GroupBox, TDecoderConfiguration &config,
-                               TEditingState &state, TUserCodeGrid &grid, TPanelHooks hooks, QObject *parent)
+                               TEditingState &state, QObject *parent)
     : QObject(parent), Impl_(std::make_unique<TImpl>(*this, formPanel, outputSettingsGroupBox,
-                                                     series3GroupBox, config, state, grid, hooks)) {
+                                                     series3GroupBox, config, state)) {
   ShowModel();
 }
 
@@ -486,29 +478,21 @@ TSettingsPanel::~TSettingsPanel() = default;
 
 void TSettingsPanel::DecoderTypeSeriesChange(bool fromSeriesList) {
   TImpl &d = *Impl_;
-  const int type = d.Config.DecoderType();
-  const int series = d.Config.DecoderSeries();
   const int compatibility = d.Config.Settings.Series2Compatibility;
-  const bool qor2 = type == 1;
+  const bool qor2 = d.Config.IsQOR2();
 
   // Output 2 exists on a QOR2 only.
-  if (d.Hooks.SetOP2MenuItem != nullptr)
-    d.Hooks.SetOP2MenuItem->setEnabled(qor2);
-  d.Grid.SetOutput2Enabled(qor2);
   d.Door2SettingsLabel->setEnabled(qor2);
 
   // Settings can be programmed into series 2 and 3 only.
-  const bool programmable = series != 0;
+  const bool programmable = !d.Config.IsSeries1();
   d.OutputSettingsGroupBox->setEnabled(programmable);
-  for (QPushButton *button : {d.Hooks.SendSettingsButton, d.Hooks.SendButton})
-    if (button != nullptr)
-      button->setEnabled(programmable);
 
   QComboBox &defaultMode = *d.Series3Lists[DefaultCodeModeRow];
   QComboBox &cancelToggle = *d.Series3Lists[MomentaryCodesCancelToggleRow];
   QComboBox &dtaInput = *d.Series3Lists[DTAInputtoDoorControlRow];
   QComboBox &compatibilityList = *d.Series3Lists[Series2CompatibilityRow];
-  if (series < 2) {
+  if (!d.Config.IsSeries3()) {
     d.DecoderRevisionLabel->hide();
     d.Series3GroupBox->setEnabled(false);
     for (QComboBox *list : {&compatibilityList, &defaultMode, &cancelToggle, &dtaInput})
@@ -519,7 +503,7 @@ void TSettingsPanel::DecoderTypeSeriesChange(bool fromSeriesList) {
     d.DecoderRevisionLabel->show();
     d.Series3GroupBox->setEnabled(true);
     compatibilityList.setEnabled(true);
-    const bool native = compatibility == 0;
+    const bool native = d.Config.IsNativeSeries3();
     defaultMode.setEnabled(native);
     cancelToggle.setEnabled(native);
     dtaInput.setEnabled(native && qor2);
@@ -529,8 +513,8 @@ void TSettingsPanel::DecoderTypeSeriesChange(bool fromSeriesList) {
   d.ShowIdentity();
   d.ShowChoiceLists();
   compatibilityList.setCurrentIndex(d.Config.ChoiceOrNone(TChoice::Series2Compatibility, compatibility));
-  d.Grid.UpdateScrollRange();
   d.EnableColumns(programmable, qor2);
+  emit DecoderTypeSeriesChanged();
 }
 
 void TSettingsPanel::ShowModel() {
@@ -548,6 +532,31 @@ bool TSettingsPanel::RunExitCheck(QWidget *focused) {
   if (TTimeField *field = Impl_->TimeFieldOf(focused))
     field->TimeExit();
   return true;
+}
+
+bool TSettingsPanel::HasExitCheck(const QWidget *control) const {
+  const TImpl &d = *Impl_;
+  if (control == nullptr)
+    return false;
+  if (control == d.ManagementCode)
+    return true;
+  for (int output = 0; output < OutputCount; ++output)
+    for (int row = 0; row < RowCount; ++row)
+      if (QWidget *setting = d.OutputControl(output, row);
+          setting == control || setting->isAncestorOf(control))
+        return true;
+  return false;
+}
+
+std::vector<QWidget *> TSettingsPanel::IdentityControls() const {
+  return {Impl_->DecoderType, Impl_->DecoderSeries, Impl_->ManagementCode};
+}
+
+std::vector<QWidget *> TSettingsPanel::ControlsBeforeCodes() const {
+  const TImpl &d = *Impl_;
+  const int timeRow = RowCount - 1; // high security time, the last row
+  return {d.Series3Lists[Series2CompatibilityRow], d.TimeFields[1][timeRow]->Edit(),
+          d.TimeFields[0][timeRow]->Edit(), d.ManagementCode};
 }
 
 bool TSettingsPanel::eventFilter(QObject *watched, QEvent *event) {

@@ -4,6 +4,7 @@
 #include "model/SettingsTable.h"
 #include "ui/CodeEditing.h"
 #include "ui/MessageBoxes.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,25 +29,6 @@ constexpr int RowCount = 15;
 constexpr int LastRow = RowCount - 1;
 constexpr int RowHeight = 24;
 constexpr int OutputCount = 2;
-
-QString ModeText(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString TwoDigits(int row) {
-  return QStringLiteral("%1").arg(row, 2, 10, QLatin1Char('0'));
-}
-QString ThreeDigits(int user) {
-  return QStringLiteral("%1").arg(user, 3, 10, QLatin1Char('0'));
-}
-
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption, int left, int top) {
-  auto *label = new QLabel(caption, parent);
-  label->setObjectName(name);
-  label->move(left, top);
-  label->adjustSize();
-  return label;
-}
 
 QPushButton *MakeTabCatcher(QWidget *parent, const QString &name, const QString &caption, int left, int top) {
   auto *button = new QPushButton(caption, parent);
@@ -82,6 +64,7 @@ struct TUserCodeGrid::TImpl {
   std::array<QLabel *, OutputCount> CodesDoorLabel{};
   QScrollBar *CodesScrollBar = nullptr;
   std::array<QMenu *, OutputCount> OutputPopupMenu{};
+  TGridNeighbours Neighbours;
 
   bool Refreshing = false;
   bool ChangeRuleOff = false;
@@ -133,7 +116,6 @@ struct TUserCodeGrid::TImpl {
   void ForwardTabButtonEnter();
   void BackwardTabButtonEnter();
   void FocusChanged(QWidget *now);
-  QWidget *WindowControl(const char *name) const;
 
   bool HandleEvent(QObject *watched, QEvent *event);
 };
@@ -158,7 +140,7 @@ void TUserCodeGrid::TImpl::CreateRows() {
   for (int row = 0; row < RowCount; ++row) {
     const int y = RowHeight * row;
     const QString suffix = TwoDigits(row);
-    UserLabel[row] = MakeLabel(Box, QStringLiteral("UserLabel") + suffix, QString(), 8, 30 + y);
+    UserLabel[row] = MakeLabel(Box, QStringLiteral("UserLabel") + suffix, QString(), QPoint(8, 30 + y));
 
     auto *edit = new QLineEdit(Box);
     edit->setObjectName(QStringLiteral("CodeEdit") + suffix);
@@ -175,7 +157,7 @@ void TUserCodeGrid::TImpl::CreateRows() {
       list->setObjectName(QStringLiteral("OP%1User").arg(output + 1) + suffix);
       list->setGeometry(output == 0 ? 128 : 216, 28 + y, 81, 21);
       for (const std::string_view entry : OutputModeTexts)
-        list->addItem(ModeText(entry));
+        list->addItem(Latin1Text(entry));
       IgnoreWheelUnlessFocused(*list);
       list->installEventFilter(&Owner);
       // A mode chosen in the list is stored at once as well, so that no command run without
@@ -187,9 +169,11 @@ void TUserCodeGrid::TImpl::CreateRows() {
 }
 
 void TUserCodeGrid::TImpl::CreateOthers() {
-  CodeLabel = MakeLabel(Box, QStringLiteral("CodeLabel"), QStringLiteral("User Code"), 64, 10);
-  CodesDoorLabel[0] = MakeLabel(Box, QStringLiteral("CodesDoor1Label"), QStringLiteral("Door 1"), 144, 10);
-  CodesDoorLabel[1] = MakeLabel(Box, QStringLiteral("CodesDoor2Label"), QStringLiteral("Door 2"), 232, 9);
+  CodeLabel = MakeLabel(Box, QStringLiteral("CodeLabel"), QStringLiteral("User Code"), QPoint(64, 10));
+  CodesDoorLabel[0] =
+      MakeLabel(Box, QStringLiteral("CodesDoor1Label"), QStringLiteral("Door 1"), QPoint(144, 10));
+  CodesDoorLabel[1] =
+      MakeLabel(Box, QStringLiteral("CodesDoor2Label"), QStringLiteral("Door 2"), QPoint(232, 9));
   for (QLabel *label : CodesDoorLabel)
     label->installEventFilter(&Owner);
 
@@ -217,7 +201,7 @@ void TUserCodeGrid::TImpl::CreatePopupMenu(int output) {
   auto *menu = new QMenu(Box);
   menu->setObjectName(QStringLiteral("Output%1PopupMenu").arg(output + 1));
   for (const std::string_view entry : OutputModeTexts) {
-    QAction *item = menu->addAction(QStringLiteral("Set all to ") + ModeText(entry));
+    QAction *item = menu->addAction(QStringLiteral("Set all to ") + Latin1Text(entry));
     QObject::connect(item, &QAction::triggered, &Owner, [this, output, item] {
       Owner.SetAllOutputModes(output + 1, ModeFromCaption(item->text()));
     });
@@ -251,9 +235,8 @@ void TUserCodeGrid::TImpl::Refresh() {
     CodeTag[row] = user;
     CodeEdit[row]->setText(TextFromCode(User(user).Code));
     const std::string &name = User(user).Name;
-    CodeEdit[row]->setStatusTip(
-        QStringLiteral("Code for User ") + number +
-        (name.empty() ? QString() : QStringLiteral(" - ") + QString::fromStdString(name)));
+    CodeEdit[row]->setStatusTip(QStringLiteral("Code for User ") + number +
+                                (name.empty() ? QString() : QStringLiteral(" - ") + Utf8Text(name)));
   }
   ShowModes(0);
   ShowModes(1);
@@ -584,9 +567,9 @@ void TUserCodeGrid::TImpl::ForwardTabButtonEnter() {
     CodeEdit[LastRow]->setFocus(Qt::TabFocusReason);
     return;
   }
-  // Out of the grid at its end: to the first control of the window. Without a COM port the
-  // Get button is disabled; the focus then goes on to the next control that can take it.
-  QWidget *first = WindowControl("GetButton");
+  // Out of the grid at its end: to the control after it (the window's Get button). Without a
+  // COM port that button is disabled; the focus then goes on to the next that can take it.
+  QWidget *first = Neighbours.Next;
   for (QWidget *candidate = first; candidate != nullptr; candidate = candidate->nextInFocusChain()) {
     if (CanTakeFocus(candidate) && !Box->isAncestorOf(candidate)) {
       candidate->setFocus(Qt::TabFocusReason);
@@ -604,14 +587,11 @@ void TUserCodeGrid::TImpl::BackwardTabButtonEnter() {
     target->setFocus(Qt::BacktabFocusReason);
     return;
   }
-  for (const char *name : {"Series2Compatibility", "OP2TwoCodesTime", "OP1TwoCodesTime"}) {
-    if (QWidget *candidate = WindowControl(name); CanTakeFocus(candidate)) {
-      candidate->setFocus(Qt::BacktabFocusReason);
-      return;
-    }
-  }
-  if (QWidget *code = WindowControl("ManagementCode"))
-    code->setFocus(Qt::BacktabFocusReason);
+  const std::vector<QWidget *> &previous = Neighbours.Previous;
+  if (previous.empty())
+    return;
+  const auto target = std::find_if(previous.begin(), previous.end() - 1, CanTakeFocus);
+  (*target)->setFocus(Qt::BacktabFocusReason);
 }
 
 void TUserCodeGrid::TImpl::FocusChanged(QWidget *now) {
@@ -620,10 +600,6 @@ void TUserCodeGrid::TImpl::FocusChanged(QWidget *now) {
   const bool inside = now != nullptr && Box->isAncestorOf(now);
   BackwardTabButton->setVisible(inside);
   ForwardTabButton->setVisible(inside);
-}
-
-QWidget *TUserCodeGrid::TImpl::WindowControl(const char *name) const {
-  return Box->window()->findChild<QWidget *>(QString::fromLatin1(name));
 }
 
 bool TUserCodeGrid::TImpl::HandleEvent(QObject *watched, QEvent *event) {
@@ -693,15 +669,22 @@ void TUserCodeGrid::CodesScrollBarChange() {
   Impl_->Refresh();
 }
 
-void TUserCodeGrid::SetOutput2Enabled(bool enabled) {
-  Impl_->CodesDoorLabel[1]->setEnabled(enabled);
-  for (QComboBox *list : Impl_->OPUser[1])
-    list->setEnabled(enabled);
+void TUserCodeGrid::FollowDecoder() {
+  TImpl &d = *Impl_;
+  const bool output2 = d.Config.IsQOR2();
+  d.CodesDoorLabel[1]->setEnabled(output2);
+  for (QComboBox *list : d.OPUser[1])
+    list->setEnabled(output2);
+  // Lowering the maximum below the position moves the position, which refreshes the rows.
+  d.CodesScrollBar->setMaximum(std::max(0, d.Config.UserCount() - RowCount));
 }
 
-void TUserCodeGrid::UpdateScrollRange() {
-  // Lowering the maximum below the position moves the position, which refreshes the rows.
-  Impl_->CodesScrollBar->setMaximum(std::max(0, Impl_->Config.UserCount() - RowCount));
+void TUserCodeGrid::SetNeighbours(TGridNeighbours neighbours) {
+  Impl_->Neighbours = std::move(neighbours);
+}
+
+bool TUserCodeGrid::HasExitCheck(const QWidget *control) const {
+  return control != nullptr && (Impl_->CodeRow(control) >= 0 || Impl_->ModeList(control).first >= 0);
 }
 
 bool TUserCodeGrid::RunExitCheck(QWidget *focused) {
@@ -737,7 +720,7 @@ QMenu *TUserCodeGrid::OutputPopupMenu(int output) const {
 
 TOutputMode TUserCodeGrid::ModeFromCaption(const QString &caption) {
   for (const TOutputMode mode : {omMomentary, omToggle})
-    if (caption.contains(ModeText(OutputModeText(mode))))
+    if (caption.contains(Latin1Text(OutputModeText(mode))))
       return mode;
   return omDisabled;
 }

@@ -6,9 +6,19 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 class QGroupBox;
 class QMenu;
+class QWidget;
+
+// Where Tab and Shift+Tab go when they run off the ends of the list.
+struct TGridNeighbours {
+  // After the last user: this control, or the next one after it that can take the focus.
+  QWidget *Next = nullptr;
+  // Before the first user: the first of these that can take the focus, else the last.
+  std::vector<QWidget *> Previous;
+};
 
 // The user code grid inside "Co&des": fifteen rows of label, code field and two mode lists
 // over the user table, with the scroll bar, keys, exit checks and set-all commands.
@@ -21,11 +31,14 @@ public:
 
   // Redraws the rows from the user table at the scroll bar's position.
   void CodesScrollBarChange();
-  // The type reaction's parts: output 2 lists and heading, and the scroll range.
-  void SetOutput2Enabled(bool enabled);
-  void UpdateScrollRange();
+  // Follows a change of decoder type, series or compatibility: the output 2 lists and heading
+  // exist on a QOR2 only, and the scroll range covers the users in use.
+  void FollowDecoder();
+  void SetNeighbours(TGridNeighbours neighbours);
   // Runs the exit check of a focused grid control; false when it refused (focus kept).
   bool RunExitCheck(QWidget *focused);
+  // Whether a control is a code field or a mode list of the grid.
+  bool HasExitCheck(const QWidget *control) const;
 
   // Codes menu and heading pop-ups.
   void SetAllOutputModes(int output, TOutputMode mode);

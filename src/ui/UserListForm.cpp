@@ -5,6 +5,7 @@
 #include "files/VisibleText.h"
 #include "model/SettingsTable.h"
 #include "ui/MessageBoxes.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,21 +47,8 @@ const TColumnInfo &InfoOf(TColumn kind) {
   return ColumnTable[static_cast<std::size_t>(kind)];
 }
 
-QString ThreeDigits(int user) {
-  return QStringLiteral("%1").arg(user, 3, 10, QLatin1Char('0'));
-}
-
 QString ModeText(TOutputMode mode) {
-  const std::string_view text = OutputModeText(mode);
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString Utf8(const std::string &text) {
-  return QString::fromStdString(text);
-}
-
-std::string StdText(const QString &text) {
-  return text.toStdString(); // UTF-8
+  return Latin1Text(OutputModeText(mode));
 }
 
 // Editors as the grid has them: a code field that takes only keypad characters, mode lists
@@ -145,15 +133,15 @@ QVariant TUserTableModel::data(const QModelIndex &index, int role) const {
   case TColumn::User:
     return sorting ? QVariant(row) : QVariant(ThreeDigits(row));
   case TColumn::Code:
-    return QString::fromLatin1(user.Code.data(), static_cast<qsizetype>(user.Code.size()));
+    return Latin1Text(user.Code);
   case TColumn::Door1:
     return sorting ? QVariant(int{user.Output1Mode}) : QVariant(ModeText(user.Output1Mode));
   case TColumn::Door2:
     return sorting ? QVariant(int{user.Output2Mode}) : QVariant(ModeText(user.Output2Mode));
   case TColumn::Name:
-    return sorting ? Utf8(user.Name).toCaseFolded() : Utf8(user.Name);
+    return sorting ? Utf8Text(user.Name).toCaseFolded() : Utf8Text(user.Name);
   case TColumn::Note:
-    return sorting ? Utf8(user.Note).toCaseFolded() : Utf8(user.Note);
+    return sorting ? Utf8Text(user.Note).toCaseFolded() : Utf8Text(user.Note);
   }
   return {};
 }
@@ -209,10 +197,10 @@ bool TUserTableModel::setData(const QModelIndex &index, const QVariant &value, i
     break;
   }
   case TColumn::Name:
-    user.Name = CleanUserText(StdText(text), MaxNameLength);
+    user.Name = CleanUserText(Utf8String(text), MaxNameLength);
     break;
   case TColumn::Note:
-    user.Note = CleanUserText(StdText(text), MaxNoteLength);
+    user.Note = CleanUserText(Utf8String(text), MaxNoteLength);
     break;
   }
   emit dataChanged(index, index);
@@ -244,9 +232,8 @@ bool TUserFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) cons
   if (FindText_.isEmpty())
     return true;
   const auto has = [this](const QString &text) { return text.contains(FindText_, Qt::CaseInsensitive); };
-  return has(ThreeDigits(sourceRow)) || has(QString::number(sourceRow)) ||
-         has(QString::fromLatin1(user.Code.data(), static_cast<qsizetype>(user.Code.size()))) ||
-         has(Utf8(user.Name)) || has(Utf8(user.Note));
+  return has(ThreeDigits(sourceRow)) || has(QString::number(sourceRow)) || has(Latin1Text(user.Code)) ||
+         has(Utf8Text(user.Name)) || has(Utf8Text(user.Note));
 }
 
 // --- The dialog ---

@@ -58,8 +58,8 @@ TEST_F(MainWindowTest, PortMenusListThePortsInListOrder) {
   TMain &main = Start();
   EXPECT_EQ(Captions(main.ComPortMenuItems()), (QStringList{"COM&1", "COM&10", "COM&2"}));
   EXPECT_EQ(Captions(main.ComPortPopupItems()), (QStringList{"COM1", "COM10", "COM2"}));
-  EXPECT_EQ(main.ComPortMenu->actions().size(), 3);
-  EXPECT_EQ(main.ComPortPopupMenu->actions().size(), 3);
+  EXPECT_EQ(main.findChild<QMenu *>("ComPortMenu")->actions().size(), 3);
+  EXPECT_EQ(main.findChild<QMenu *>("ComPortPopupMenu")->actions().size(), 3);
   for (QAction *item : main.ComPortMenuItems())
     EXPECT_EQ(item->statusTip(), "Sets communications port to use to " + item->data().toString());
 }
@@ -72,7 +72,7 @@ TEST_F(MainWindowTest, ChoosingAPortInEitherMenuChecksItInBoth) {
 
   main.ComPortPopupItems()[1]->trigger();
   EXPECT_EQ(main.ComPort.Port(), "COM10");
-  EXPECT_EQ(main.StatusPanel1->text(), "COM10");
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->text(), "COM10");
   EXPECT_EQ(Checks(main.ComPortMenuItems()), secondChecked);
   EXPECT_EQ(Checks(main.ComPortPopupItems()), secondChecked);
 
@@ -88,14 +88,14 @@ TEST_F(MainWindowTest, DevicePathsAreListedAndChosenByTheirOwnName) {
   EXPECT_EQ(Captions(main.ComPortMenuItems()), (QStringList{"&/dev/ttyS0", "&/dev/ttyUSB0"}));
   main.ComPortMenuItems()[1]->trigger();
   EXPECT_EQ(main.ComPort.Port(), "/dev/ttyUSB0");
-  EXPECT_EQ(main.StatusPanel1->text(), "ttyUSB0");
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->text(), "ttyUSB0");
 }
 
 TEST_F(MainWindowTest, PortChoiceWhileBusyIsIgnored) {
   Options.Ports = QStringList{"COM1", "COM2"};
   TMain &main = Start();
   main.setEnabled(false);
-  main.ComPortMenuItemClick(main.ComPortMenuItems()[1]);
+  main.ComPortMenuItems()[1]->trigger();
   main.setEnabled(true);
   EXPECT_EQ(main.ComPort.Port(), "COM1");
   EXPECT_EQ(Checks(main.ComPortMenuItems()), (std::vector<bool>{true, false}));
@@ -105,14 +105,15 @@ TEST_F(MainWindowTest, RightClickOnThePortPanelPopsUpThePortMenu) {
   TMain &main = Start();
   main.show();
   bool shown = false;
-  QObject::connect(main.ComPortPopupMenu, &QMenu::aboutToShow, [&] {
+  QObject::connect(main.findChild<QMenu *>("ComPortPopupMenu"), &QMenu::aboutToShow, [&] {
     shown = true;
-    QTimer::singleShot(0, main.ComPortPopupMenu, &QMenu::close);
+    QTimer::singleShot(0, main.findChild<QMenu *>("ComPortPopupMenu"), &QMenu::close);
   });
   const auto release = [&](int x, Qt::MouseButton button) {
-    QMouseEvent event(QEvent::MouseButtonRelease, QPointF(x, 5), main.StatusBar->mapToGlobal(QPointF(x, 5)),
-                      button, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(main.StatusBar, &event);
+    QMouseEvent event(QEvent::MouseButtonRelease, QPointF(x, 5),
+                      main.findChild<QWidget *>("StatusBar")->mapToGlobal(QPointF(x, 5)), button,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(main.findChild<QWidget *>("StatusBar"), &event);
   };
   release(100, Qt::RightButton);
   EXPECT_FALSE(shown);
@@ -127,9 +128,10 @@ TEST_F(MainWindowTest, NoPortMeansNoPopUp) {
   TMain &main = Start();
   main.show();
   bool shown = false;
-  QObject::connect(main.ComPortPopupMenu, &QMenu::aboutToShow, [&] { shown = true; });
-  QMouseEvent event(QEvent::MouseButtonRelease, QPointF(450, 5), main.StatusBar->mapToGlobal(QPointF(450, 5)),
-                    Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(main.StatusBar, &event);
+  QObject::connect(main.findChild<QMenu *>("ComPortPopupMenu"), &QMenu::aboutToShow, [&] { shown = true; });
+  QMouseEvent event(QEvent::MouseButtonRelease, QPointF(450, 5),
+                    main.findChild<QWidget *>("StatusBar")->mapToGlobal(QPointF(450, 5)), Qt::RightButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(main.findChild<QWidget *>("StatusBar"), &event);
   EXPECT_FALSE(shown);
 }

@@ -52,8 +52,9 @@ protected:
   // opens is handed to OnDialog while it runs, then closed by its Close button.
   void ChooseCompare(TMain &main) {
     QMenuBar *bar = main.menuBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main.FileMenu->menuAction()).center());
-    ASSERT_TRUE(main.FileMenu->isVisible());
+    QMenu *fileMenu = main.findChild<QMenu *>("FileMenu");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileMenu->menuAction()).center());
+    ASSERT_TRUE(fileMenu->isVisible());
     const TWhenShown closer(TCompareForm::staticMetaObject, [this](QWidget &window) {
       auto &form = static_cast<TCompareForm &>(window);
       ++DialogsShown;
@@ -61,8 +62,8 @@ protected:
         OnDialog(form);
       QTest::mouseClick(form.CloseButton, Qt::LeftButton);
     });
-    const QRect item = main.FileMenu->actionGeometry(main.CompareMenuItem);
-    QTest::mouseClick(main.FileMenu, Qt::LeftButton, {}, item.center());
+    const QRect item = fileMenu->actionGeometry(main.findChild<QAction *>("CompareMenuItem"));
+    QTest::mouseClick(fileMenu, Qt::LeftButton, {}, item.center());
   }
 
   TSimulatedLine Line{{.Type = TQorType::QOR2, .Series = 3}};
@@ -73,7 +74,7 @@ protected:
 TEST_F(CompareWithDecoderTest, ListsEachDifferenceAndLeavesTheWindowAlone) {
   TMain &main = Start();
   main.show();
-  main.GetButton->click();
+  main.findChild<QPushButton *>("GetButton")->click();
   ASSERT_TRUE(Boxes.Shown.empty());
   main.Config().UserCodes[3].Code = "4444";
   main.Config().UserCodes[5].Output1Mode = omMomentary;
@@ -111,7 +112,7 @@ TEST_F(CompareWithDecoderTest, ListsEachDifferenceAndLeavesTheWindowAlone) {
   EXPECT_EQ(main.Config(), before);
   EXPECT_GT(Line.Decoder().Frames().size(), framesBefore);
   EXPECT_EQ(Line.Decoder().Memory().Code(3), "3333");
-  EXPECT_EQ(main.StatusPanel0->text(), main.CurrentHint());
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(), main.CurrentHint());
   EXPECT_TRUE(main.isEnabled());
   EXPECT_FALSE(Line.Port().Connected());
 }
@@ -119,7 +120,7 @@ TEST_F(CompareWithDecoderTest, ListsEachDifferenceAndLeavesTheWindowAlone) {
 TEST_F(CompareWithDecoderTest, SaysSoWhenTheDecoderHoldsTheSame) {
   TMain &main = Start();
   main.show();
-  main.GetButton->click();
+  main.findChild<QPushButton *>("GetButton")->click();
   ASSERT_TRUE(Boxes.Shown.empty());
   ChooseCompare(main);
 

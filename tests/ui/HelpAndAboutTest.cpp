@@ -86,7 +86,7 @@ TEST(HelpViewer, ThePagesShippedBesideTheProgramExist) {
 TEST_F(MainWindowTest, HelpContentsOpensTheContentsPage) {
   Touch(QDir(HelpDir.path()).filePath("index.html"));
   TMain &main = Start();
-  main.HelpContentsMenuItem->trigger();
+  main.findChild<QAction *>("HelpContentsMenuItem")->trigger();
   ASSERT_EQ(OpenedHelp.size(), 1u);
   EXPECT_EQ(OpenedHelp[0], QUrl::fromLocalFile(QDir(HelpDir.path()).filePath("index.html")));
   EXPECT_TRUE(Boxes.Shown.empty());
@@ -97,10 +97,10 @@ TEST_F(MainWindowTest, F1OpensHelpAlsoFromAField) {
   TMain &main = Start();
   main.show();
   QApplication::setActiveWindow(&main);
-  QWidget *field = main.FormPanel->findChild<QWidget *>("ManagementCode");
+  QWidget *field = main.findChild<QWidget *>("FormPanel")->findChild<QWidget *>("ManagementCode");
   if (field)
     field->setFocus();
-  QTest::keyClick(field ? field : main.GetButton, Qt::Key_F1);
+  QTest::keyClick(field ? field : main.findChild<QPushButton *>("GetButton"), Qt::Key_F1);
   EXPECT_EQ(OpenedHelp.size(), 1u);
 }
 

@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, F1OpensTheProgramsOwnHelpWindowAtTheContents) {
   TMain &main = Start();
   main.show();
   QApplication::setActiveWindow(&main);
-  QTest::keyClick(main.GetButton, Qt::Key_F1);
+  QTest::keyClick(main.findChild<QPushButton *>("GetButton"), Qt::Key_F1);
   THelpWindow *window = main.Help().Window();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());

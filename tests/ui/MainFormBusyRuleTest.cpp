@@ -20,18 +20,18 @@
 namespace {
 
 struct TButtonCase {
-  QPushButton *TMain::*Button;
+  const char *Button; // object name
   const char *StatusText;
   int ProgressMax; // at the first read, for a QOR1 series 3 in the model
 };
 
 const TButtonCase ButtonCases[] = {
-    {&TMain::GetButton, "Getting Settings and User Codes from QOR", 4050},
-    {&TMain::GetSettingsButton, "Getting Settings from QOR", 50},
-    {&TMain::GetUsersButton, "Getting User Codes from QOR", 4050},
-    {&TMain::SendButton, "Sending Settings and User Codes to QOR", 871},
-    {&TMain::SendSettingsButton, "Sending Settings to QOR", 71},
-    {&TMain::SendUsersButton, "Sending User Codes to QOR", 851},
+    {"GetButton", "Getting Settings and User Codes from QOR", 4050},
+    {"GetSettingsButton", "Getting Settings from QOR", 50},
+    {"GetUsersButton", "Getting User Codes from QOR", 4050},
+    {"SendButton", "Sending Settings and User Codes to QOR", 871},
+    {"SendSettingsButton", "Sending Settings to QOR", 71},
+    {"SendUsersButton", "Sending User Codes to QOR", 851},
 };
 
 } // namespace
@@ -51,7 +51,7 @@ TEST_F(MainWindowBusyTest, EachButtonShowsItsTextWhileBusyAndEverythingIsResetAf
   TMain &main = Start();
   main.show();
   for (const TButtonCase &c : ButtonCases) {
-    QPushButton *button = main.*c.Button;
+    QPushButton *button = main.findChild<QPushButton *>(c.Button);
     SCOPED_TRACE(c.StatusText);
     bool ran = false;
     Port.OnFirstRead = [&] {
@@ -59,16 +59,16 @@ TEST_F(MainWindowBusyTest, EachButtonShowsItsTextWhileBusyAndEverythingIsResetAf
       EXPECT_FALSE(main.isEnabled());
       ASSERT_NE(QApplication::overrideCursor(), nullptr);
       EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-      EXPECT_EQ(main.StatusPanel0->text(), c.StatusText);
-      EXPECT_EQ(main.ProgressBar->maximum(), c.ProgressMax);
+      EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(), c.StatusText);
+      EXPECT_EQ(main.findChild<QProgressBar *>("ProgressBar")->maximum(), c.ProgressMax);
     };
     Boxes.Shown.clear();
     button->click();
     EXPECT_TRUE(ran);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(main.ProgressBar->value(), 0);
-    EXPECT_EQ(main.StatusPanel0->text(), main.CurrentHint());
+    EXPECT_EQ(main.findChild<QProgressBar *>("ProgressBar")->value(), 0);
+    EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(), main.CurrentHint());
     EXPECT_EQ(main.focusWidget(), button);
     // Nobody answered: one communication message, shown once the window is back.
     ASSERT_EQ(Boxes.Shown.size(), 1u);
@@ -97,19 +97,22 @@ TEST_F(MainWindowBusyTest, MenuCommandsAndShortcutsDoNothingWhileAGetRuns) {
       }
     });
     for (QAction *command :
-         {main.LoadSettingsMenuItem, main.SaveSettingsMenuItem, main.PrintSettingsMenuItem, main.ExitMenuItem,
-          main.BulkAddMenuItem, main.BatchAddMenuItem, main.ClearCodesMenuItem, main.HelpContentsMenuItem,
-          main.AboutMenuItem, main.UserListMenuItem})
+         {main.findChild<QAction *>("LoadSettingsMenuItem"),
+          main.findChild<QAction *>("SaveSettingsMenuItem"),
+          main.findChild<QAction *>("PrintSettingsMenuItem"), main.findChild<QAction *>("ExitMenuItem"),
+          main.findChild<QAction *>("BulkAddMenuItem"), main.findChild<QAction *>("BatchAddMenuItem"),
+          main.findChild<QAction *>("ClearCodesMenuItem"), main.findChild<QAction *>("HelpContentsMenuItem"),
+          main.findChild<QAction *>("AboutMenuItem"), main.findChild<QAction *>("UserListMenuItem")})
       command->trigger();
     main.ComPortMenuItems()[1]->trigger();
     for (const QKeySequence &key : {QKeySequence("Ctrl+S"), QKeySequence("Ctrl+L"), QKeySequence("Ctrl+P"),
                                     QKeySequence("F1"), QKeySequence("Alt+F4"), QKeySequence("Ctrl+U")})
       QTest::keySequence(&main, key);
     main.close();
-    main.GetButton->click();
+    main.findChild<QPushButton *>("GetButton")->click();
     QCoreApplication::processEvents();
   };
-  main.GetButton->click();
+  main.findChild<QPushButton *>("GetButton")->click();
 
   EXPECT_EQ(Port.Opened, 1);
   EXPECT_EQ(SaveDialogShown, 0);
@@ -132,7 +135,7 @@ QLineEdit *EditDuplicateIntoFirstRow(TMain &main) {
   main.ShowModel();
   main.show();
   QApplication::setActiveWindow(&main);
-  auto *field = main.FormPanel->findChild<QLineEdit *>("CodeEdit00");
+  auto *field = main.findChild<QWidget *>("FormPanel")->findChild<QLineEdit *>("CodeEdit00");
   if (!field)
     return nullptr;
   field->setFocus();
@@ -146,7 +149,7 @@ TEST_F(MainWindowBusyTest, OpeningAMenuRunsTheFocusedFieldsExitCheckFirst) {
   TMain &main = Start();
   QLineEdit *field = EditDuplicateIntoFirstRow(main);
   ASSERT_NE(field, nullptr);
-  emit main.FileMenu->aboutToShow();
+  emit main.findChild<QMenu *>("FileMenu")->aboutToShow();
   ASSERT_EQ(Boxes.Shown.size(), 1u);
   EXPECT_EQ(Boxes.Shown[0].Text, "This code already exists as User 001.");
   EXPECT_TRUE(main.Config().UserCodes[0].IsBlank());
@@ -156,7 +159,7 @@ TEST_F(MainWindowBusyTest, RefusedFieldStopsTheSendBeforeAnythingIsSent) {
   TMain &main = Start();
   QLineEdit *field = EditDuplicateIntoFirstRow(main);
   ASSERT_NE(field, nullptr);
-  main.SendUsersButton->click();
+  main.findChild<QPushButton *>("SendUsersButton")->click();
   EXPECT_EQ(Port.Opened, 0);
   ASSERT_EQ(Boxes.Shown.size(), 1u);
   EXPECT_EQ(Boxes.Shown[0].Caption, "Code Error");

@@ -48,14 +48,10 @@ protected:
     Options.LinkClock = &Clock;
   }
 
-  TMain &Show() {
-    TMain &main = Start();
-    main.show();
-    QApplication::setActiveWindow(&main);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
-    return main;
+  TMain &Show() { return StartShown(); }
+  QLineEdit *Field(const QString &name) const {
+    return Main->findChild<QWidget *>("FormPanel")->findChild<QLineEdit *>(name);
   }
-  QLineEdit *Field(const QString &name) const { return Main->FormPanel->findChild<QLineEdit *>(name); }
   QLineEdit *Code(int row) const { return Field(QString("CodeEdit%1").arg(row, 2, 10, QChar('0'))); }
   static void TypeInto(QLineEdit *field, const QString &text) {
     field->setFocus(Qt::MouseFocusReason);
@@ -64,7 +60,7 @@ protected:
     QTest::keyClicks(field, text);
     Settle();
   }
-  QString Status() const { return Main->StatusPanel0->text(); }
+  QString Status() const { return Main->findChild<QLabel *>("StatusPanel0")->text(); }
 
   // Closes any dialog a command opens (the print dialog), noting that it came.
   void CloseModalDialogs() {
@@ -140,7 +136,7 @@ TEST_F(MainFormEditingTest, DuplicateHoldsBackTheLoadWithOneMessage) {
 TEST_F(MainFormEditingTest, CompareWithDecoderIsHeldBackByAnUnfinishedCode) {
   TMain &main = Show();
   TypeInto(Code(13), "12");
-  main.CompareMenuItem->trigger();
+  main.findChild<QAction *>("CompareMenuItem")->trigger();
   Settle();
   EXPECT_EQ(Line.Opened, 0);
   EXPECT_EQ(QApplication::focusWidget(), Code(13));
@@ -170,13 +166,13 @@ TEST_F(MainFormEditingTest, StatusLineSaysWhyAFieldKeepsTheFocus) {
 TEST_F(MainFormEditingTest, StatusLineSaysWhatHoldsBackAGetAndAMenu) {
   TMain &main = Show();
   TypeInto(Field("ManagementCode"), "99");
-  QTest::mouseClick(main.GetButton, Qt::LeftButton);
+  QTest::mouseClick(main.findChild<QPushButton *>("GetButton"), Qt::LeftButton);
   Settle();
   EXPECT_EQ(Line.Opened, 0);
   EXPECT_EQ(Status(), "The management code holds the command back: a code has at least 3 characters");
 
-  main.StatusPanel0->clear();
-  emit main.CodesMenu->aboutToShow();
+  main.findChild<QLabel *>("StatusPanel0")->clear();
+  emit main.findChild<QMenu *>("CodesMenu")->aboutToShow();
   Settle();
   EXPECT_EQ(Status(), "The management code holds the command back: a code has at least 3 characters");
   EXPECT_EQ(QApplication::focusWidget(), Field("ManagementCode"));
@@ -222,7 +218,8 @@ TEST_P(CloseWithChangesTest, AsksAndCancelKeepsTheWindowOpen) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, CloseWithChangesTest,
     ::testing::Values(TCloseCase{"CloseBox", [](TMain &main) { main.close(); }},
-                      TCloseCase{"ExitMenuItem", [](TMain &main) { main.ExitMenuItem->trigger(); }},
+                      TCloseCase{"ExitMenuItem",
+                                 [](TMain &main) { main.findChild<QAction *>("ExitMenuItem")->trigger(); }},
                       TCloseCase{"AltF4", [](TMain &) { Press(QKeySequence("Alt+F4")); }}),
     [](const auto &testInfo) { return std::string(testInfo.param.Name); });
 
@@ -299,7 +296,7 @@ TEST_F(MainFormEditingTest, FailedLoadKeepsTheChangesUnsaved) {
 TEST_F(MainFormEditingTest, FailedGetKeepsTheChangesUnsaved) {
   TMain &main = Show();
   TypeInto(Code(6), "6666");
-  QTest::mouseClick(main.GetUsersButton, Qt::LeftButton);
+  QTest::mouseClick(main.findChild<QPushButton *>("GetUsersButton"), Qt::LeftButton);
   Settle();
   ASSERT_EQ(Line.Opened, 1);
   Boxes.Shown.clear();
@@ -313,7 +310,7 @@ TEST_F(MainFormEditingTest, FailedGetKeepsTheChangesUnsaved) {
 
 struct TEnterCase {
   const char *Name;
-  QPushButton *TMain::*Button;
+  const char *Button; // object name
   Qt::Key Key;
 };
 
@@ -321,7 +318,7 @@ class EnterOnButtonTest : public MainFormEditingTest, public ::testing::WithPara
 
 TEST_P(EnterOnButtonTest, PressesIt) {
   TMain &main = Show();
-  QPushButton *button = main.*GetParam().Button;
+  QPushButton *button = main.findChild<QPushButton *>(GetParam().Button);
   button->setFocus(Qt::TabFocusReason);
   Settle();
   QTest::keyClick(button, GetParam().Key);
@@ -329,12 +326,11 @@ TEST_P(EnterOnButtonTest, PressesIt) {
   EXPECT_EQ(Line.Opened, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, EnterOnButtonTest,
-    ::testing::Values(TEnterCase{"GetReturn", &TMain::GetButton, Qt::Key_Return},
-                      TEnterCase{"GetSettingsEnter", &TMain::GetSettingsButton, Qt::Key_Enter},
-                      TEnterCase{"SendReturn", &TMain::SendButton, Qt::Key_Return},
-                      TEnterCase{"SendUsersEnter", &TMain::SendUsersButton, Qt::Key_Enter}),
-    [](const auto &testInfo) { return std::string(testInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, EnterOnButtonTest,
+                         ::testing::Values(TEnterCase{"GetReturn", "GetButton", Qt::Key_Return},
+                                           TEnterCase{"GetSettingsEnter", "GetSettingsButton", Qt::Key_Enter},
+                                           TEnterCase{"SendReturn", "SendButton", Qt::Key_Return},
+                                           TEnterCase{"SendUsersEnter", "SendUsersButton", Qt::Key_Enter}),
+                         [](const auto &testInfo) { return std::string(testInfo.param.Name); });
 
 } // namespace

@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, WindowHasItsCaptionAndFixedClientArea) {
   TMain &main = Start();
   main.show();
   EXPECT_EQ(main.windowTitle(), "KEB QOR Programmer v2");
-  EXPECT_EQ(main.FormPanel->size(), QSize(692, 481));
+  EXPECT_EQ(main.findChild<QWidget *>("FormPanel")->size(), QSize(692, 481));
   EXPECT_EQ(main.minimumSize(), main.maximumSize());
   EXPECT_FALSE(main.windowFlags() & Qt::WindowMaximizeButtonHint);
 }
@@ -88,9 +88,9 @@ TEST_F(MainWindowTest, TopLevelControlsStandAtTheirPlacesWithTheirTexts) {
   TMain &main = Start();
   for (const TControlPlace &control : TopLevelControls) {
     SCOPED_TRACE(control.Name);
-    auto *widget = main.FormPanel->findChild<QWidget *>(control.Name);
+    auto *widget = main.findChild<QWidget *>("FormPanel")->findChild<QWidget *>(control.Name);
     ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->parentWidget(), main.FormPanel);
+    EXPECT_EQ(widget->parentWidget(), main.findChild<QWidget *>("FormPanel"));
     EXPECT_EQ(widget->geometry(), control.Place);
     EXPECT_EQ(widget->statusTip(), control.Hint);
     EXPECT_TRUE(widget->toolTip().isEmpty());
@@ -101,15 +101,16 @@ TEST_F(MainWindowTest, TopLevelControlsStandAtTheirPlacesWithTheirTexts) {
       EXPECT_EQ(box->title(), control.Caption);
     }
   }
-  EXPECT_EQ(main.ProgressBar->minimum(), 0);
-  EXPECT_EQ(main.ProgressBar->maximum(), 1000);
+  EXPECT_EQ(main.findChild<QProgressBar *>("ProgressBar")->minimum(), 0);
+  EXPECT_EQ(main.findChild<QProgressBar *>("ProgressBar")->maximum(), 1000);
 }
 
 TEST_F(MainWindowTest, StatusBarHasA420PixelHintPanelAndThePortPanel) {
   TMain &main = Start();
-  EXPECT_EQ(main.StatusPanel0->width(), 420);
-  EXPECT_EQ(main.StatusPanel1->geometry().right(), main.StatusBar->width() - 1);
-  EXPECT_TRUE(main.StatusPanel1->alignment() & Qt::AlignHCenter);
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->width(), 420);
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->geometry().right(),
+            main.findChild<QWidget *>("StatusBar")->width() - 1);
+  EXPECT_TRUE(main.findChild<QLabel *>("StatusPanel1")->alignment() & Qt::AlignHCenter);
 }
 
 TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndHints) {
@@ -132,14 +133,15 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
       list << (action->isSeparator() ? QString("-") : action->objectName());
     return list;
   };
-  EXPECT_EQ(names(main.FileMenu),
+  EXPECT_EQ(names(main.findChild<QMenu *>("FileMenu")),
             (QStringList{"LoadSettingsMenuItem", "SaveSettingsMenuItem", "RestoreBackupMenuItem",
                          "CompareMenuItem", "-", "VerifyAfterSendMenuItem", "BackupBeforeSendMenuItem", "-",
                          "PrintSettingsMenuItem", "-", "ExitMenuItem"}));
-  EXPECT_EQ(names(main.CodesMenu),
+  EXPECT_EQ(names(main.findChild<QMenu *>("CodesMenu")),
             (QStringList{"SetOP1MenuItem", "SetOP2MenuItem", "BulkAddMenuItem", "BatchAddMenuItem",
                          "ClearCodesMenuItem", "-", "UserListMenuItem"}));
-  EXPECT_EQ(names(main.HelpMenu), (QStringList{"HelpContentsMenuItem", "-", "AboutMenuItem"}));
+  EXPECT_EQ(names(main.findChild<QMenu *>("HelpMenu")),
+            (QStringList{"HelpContentsMenuItem", "-", "AboutMenuItem"}));
   QStringList headings;
   for (QAction *action : main.menuBar()->actions())
     headings << action->text();
@@ -148,14 +150,16 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
 
 TEST_F(MainWindowTest, SetAllSubmenusOfferTheThreeModes) {
   TMain &main = Start();
-  for (QAction *heading : {main.SetOP1MenuItem, main.SetOP2MenuItem}) {
+  for (QAction *heading :
+       {main.findChild<QAction *>("SetOP1MenuItem"), main.findChild<QAction *>("SetOP2MenuItem")}) {
     ASSERT_NE(heading->menu(), nullptr);
     QStringList captions;
     for (QAction *action : heading->menu()->actions())
       captions << action->text();
     EXPECT_EQ(captions, (QStringList{"&Disabled", "&Momentary", "&Toggle"}));
   }
-  EXPECT_EQ(main.SetOP2MenuItem->menu()->actions()[2]->statusTip(), "Sets output 2 for all codes to Toggle");
+  EXPECT_EQ(main.findChild<QAction *>("SetOP2MenuItem")->menu()->actions()[2]->statusTip(),
+            "Sets output 2 for all codes to Toggle");
 }
 
 TEST_F(MainWindowTest, TopLevelTabOrderRunsThroughTheButtonsThenTheIdentity) {
@@ -164,12 +168,12 @@ TEST_F(MainWindowTest, TopLevelTabOrderRunsThroughTheButtonsThenTheIdentity) {
                              "SendButton",  "SendSettingsButton", "SendUsersButton",
                              "DecoderType", "DecoderSeries",      "ManagementCode"};
   QStringList order;
-  QWidget *w = main.GetButton;
+  QWidget *w = main.findChild<QPushButton *>("GetButton");
   for (int i = 0; i < expected.size(); ++i) {
     order << w->objectName();
     do
       w = w->nextInFocusChain();
-    while (!(w->focusPolicy() & Qt::TabFocus) && w != main.GetButton);
+    while (!(w->focusPolicy() & Qt::TabFocus) && w != main.findChild<QPushButton *>("GetButton"));
   }
   EXPECT_EQ(order, expected);
 }
@@ -178,34 +182,34 @@ TEST_F(MainWindowTest, HintsShowInStatusPanel0) {
   TMain &main = Start();
   main.show();
   QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-  QApplication::sendEvent(main.SendUsersButton, &enter);
-  EXPECT_EQ(main.StatusPanel0->text(), "Sends User Codes to QOR");
+  QApplication::sendEvent(main.findChild<QPushButton *>("SendUsersButton"), &enter);
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(), "Sends User Codes to QOR");
   EXPECT_EQ(main.CurrentHint(), "Sends User Codes to QOR");
 
   QStatusTipEvent menuHint("Displays help information");
   QApplication::sendEvent(main.menuBar(), &menuHint);
-  EXPECT_EQ(main.StatusPanel0->text(), "Displays help information");
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(), "Displays help information");
 }
 
 TEST_F(MainWindowTest, PortEventsShowTheConnectedStateInPanel1) {
   TMain &main = Start();
   main.ComPort.OnAfterOpen();
-  EXPECT_EQ(main.StatusPanel1->text(), "COM1 - Connected");
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->text(), "COM1 - Connected");
   main.ComPort.OnAfterClose();
-  EXPECT_EQ(main.StatusPanel1->text(), "COM1");
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->text(), "COM1");
 }
 
 // Panel 1 keeps its place; a long port name is shown whole, in a smaller font when it must be.
 TEST_F(MainWindowTest, LongPortNamesShowWholeInPanel1) {
   TMain &main = Start();
   main.show();
-  const QFont normal = main.StatusPanel1->font();
+  const QFont normal = main.findChild<QLabel *>("StatusPanel1")->font();
   int tooLongInTheNormalFont = 0;
   for (const char *port :
        {"COM1", "/dev/ttyS0", "/dev/ttyUSB0", "/dev/pts/12", "/dev/ttyACM10", "/dev/ttyUSB127"}) {
     main.ComPort.SetPort(port);
     main.ComPort.OnAfterOpen();
-    const QLabel &panel = *main.StatusPanel1;
+    const QLabel &panel = *main.findChild<QLabel *>("StatusPanel1");
     const QString shown = PortDisplayName(port) + " - Connected";
     EXPECT_EQ(panel.text(), shown);
     EXPECT_LE(QFontMetrics(panel.font()).horizontalAdvance(shown), panel.contentsRect().width()) << port;
@@ -214,8 +218,9 @@ TEST_F(MainWindowTest, LongPortNamesShowWholeInPanel1) {
   }
   main.ComPort.SetPort("COM1");
   main.ComPort.OnAfterOpen();
-  EXPECT_EQ(main.StatusPanel1->font(), normal); // a short name keeps the normal font
-  EXPECT_EQ(main.StatusPanel1->geometry().right(), main.StatusBar->width() - 1);
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->font(), normal); // a short name keeps the normal font
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->geometry().right(),
+            main.findChild<QWidget *>("StatusBar")->width() - 1);
   if (tooLongInTheNormalFont == 0)
     GTEST_SKIP() << "the fonts here fit every name in the normal size: nothing needed shrinking";
 }
@@ -224,18 +229,19 @@ TEST_F(MainWindowTest, LongPortNamesShowWholeInPanel1) {
 // options, then the codes, each group's controls together.
 TEST_F(MainWindowTest, TabOrderVisitsTheThreeGroupsInTurn) {
   TMain &main = Start();
-  QWidget *start = main.FormPanel->findChild<QWidget *>("ManagementCode");
+  QWidget *start = main.findChild<QWidget *>("FormPanel")->findChild<QWidget *>("ManagementCode");
   ASSERT_NE(start, nullptr);
-  const std::vector<QGroupBox *> groups{main.OutputSettingsGroupBox, main.Series3GroupBox,
-                                        main.CodesGroupBox};
+  const std::vector<QGroupBox *> groups{main.findChild<QGroupBox *>("OutputSettingsGroupBox"),
+                                        main.findChild<QGroupBox *>("Series3GroupBox"),
+                                        main.findChild<QGroupBox *>("CodesGroupBox")};
   std::vector<int> visited; // group index of each tab stop in turn, changes only
   for (QWidget *w = start->nextInFocusChain(); w != start; w = w->nextInFocusChain()) {
-    if (!(w->focusPolicy() & Qt::TabFocus) || !main.FormPanel->isAncestorOf(w))
+    if (!(w->focusPolicy() & Qt::TabFocus) || !main.findChild<QWidget *>("FormPanel")->isAncestorOf(w))
       continue;
     for (int g = 0; g < 3; ++g)
       if (groups[g]->isAncestorOf(w) && (visited.empty() || visited.back() != g))
         visited.push_back(g);
-    if (main.GetButton == w)
+    if (main.findChild<QPushButton *>("GetButton") == w)
       break;
   }
   EXPECT_EQ(visited, (std::vector<int>{0, 1, 2}));

@@ -46,7 +46,8 @@ TEST_F(MainWindowTest, APdfReportIsNamedAfterTheLoadedFileAndTheStatusBarSaysWhe
   QTest::keyClick(&main, Qt::Key_P, Qt::ControlModifier);
   const QString pdf = TempPath("site report.pdf");
   EXPECT_TRUE(QFile::exists(pdf));
-  EXPECT_EQ(main.StatusPanel0->text(), "Report written to " + QDir::toNativeSeparators(pdf));
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(),
+            "Report written to " + QDir::toNativeSeparators(pdf));
 
   // The next report is suggested in the folder used last.
   QApplication::setActiveWindow(&main);

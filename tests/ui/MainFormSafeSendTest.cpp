@@ -53,20 +53,22 @@ protected:
 
 TEST_F(MainWindowSafeSendTest, FileMenuOffersRestoreAndTheTwoSafeguardsSwitchedOn) {
   TMain &main = Start();
-  EXPECT_EQ(main.RestoreBackupMenuItem->text(), QString::fromUtf8("Restore from &Backup\u2026"));
-  EXPECT_EQ(main.VerifyAfterSendMenuItem->text(), "&Verify after Send");
-  EXPECT_EQ(main.BackupBeforeSendMenuItem->text(), "Back &up before Send");
-  for (QAction *item : {main.VerifyAfterSendMenuItem, main.BackupBeforeSendMenuItem}) {
+  EXPECT_EQ(main.findChild<QAction *>("RestoreBackupMenuItem")->text(),
+            QString::fromUtf8("Restore from &Backup\u2026"));
+  EXPECT_EQ(main.findChild<QAction *>("VerifyAfterSendMenuItem")->text(), "&Verify after Send");
+  EXPECT_EQ(main.findChild<QAction *>("BackupBeforeSendMenuItem")->text(), "Back &up before Send");
+  for (QAction *item : {main.findChild<QAction *>("VerifyAfterSendMenuItem"),
+                        main.findChild<QAction *>("BackupBeforeSendMenuItem")}) {
     EXPECT_TRUE(item->isCheckable());
     EXPECT_TRUE(item->isChecked());
-    EXPECT_TRUE(main.FileMenu->actions().contains(item));
+    EXPECT_TRUE(main.findChild<QMenu *>("FileMenu")->actions().contains(item));
   }
 }
 
 TEST_F(MainWindowSafeSendTest, TheSafeguardsAreStoredAtCloseAndReadAtStart) {
   TMain &main = Start();
-  main.VerifyAfterSendMenuItem->trigger();
-  EXPECT_FALSE(main.VerifyAfterSendMenuItem->isChecked());
+  main.findChild<QAction *>("VerifyAfterSendMenuItem")->trigger();
+  EXPECT_FALSE(main.findChild<QAction *>("VerifyAfterSendMenuItem")->isChecked());
   main.close();
   Main.reset();
   EXPECT_EQ(Preferences()->value("VerifyAfterSend").toInt(), 0);
@@ -74,8 +76,8 @@ TEST_F(MainWindowSafeSendTest, TheSafeguardsAreStoredAtCloseAndReadAtStart) {
 
   SavePreference("BackupBeforeSend", 0);
   TMain &again = Start();
-  EXPECT_FALSE(again.VerifyAfterSendMenuItem->isChecked());
-  EXPECT_FALSE(again.BackupBeforeSendMenuItem->isChecked());
+  EXPECT_FALSE(again.findChild<QAction *>("VerifyAfterSendMenuItem")->isChecked());
+  EXPECT_FALSE(again.findChild<QAction *>("BackupBeforeSendMenuItem")->isChecked());
 }
 
 TEST_F(MainWindowSafeSendTest, GetKeepsABackupEqualToWhatSaveWritesAfterAGetIntoAFreshWindow) {
@@ -85,7 +87,7 @@ TEST_F(MainWindowSafeSendTest, GetKeepsABackupEqualToWhatSaveWritesAfterAGetInto
   TMain &main = Start();
   main.Config().Settings.SetManagementCode("97531");
   main.show();
-  Click(main.GetButton);
+  Click(main.findChild<QPushButton *>("GetButton"));
   ASSERT_TRUE(Boxes.Shown.empty()) << Boxes.Shown[0].Text.toStdString();
   ASSERT_EQ(Backups().size(), 1);
   EXPECT_EQ(Bytes(Backups().front()), SettingsFileBytes(main.Config()));
@@ -95,7 +97,7 @@ TEST_F(MainWindowSafeSendTest, GetKeepsABackupEqualToWhatSaveWritesAfterAGetInto
   // decoder's settings, read with the users, not the window's.
   const QByteArray first = Bytes(Backups().front());
   main.Config().Settings.Output[1].ELCTime = "99";
-  Click(main.GetUsersButton);
+  Click(main.findChild<QPushButton *>("GetUsersButton"));
   ASSERT_EQ(Backups().size(), 2);
   EXPECT_EQ(Bytes(Backups().front()), first);
 }
@@ -107,7 +109,7 @@ TEST_F(MainWindowSafeSendTest, SendToADecoderThatAltersACodeEndsWithTheVerifyWar
   TMain &main = Start();
   main.Config().UserCodes[2] = {"2580", omMomentary, omDisabled};
   main.show();
-  Click(main.SendButton);
+  Click(main.findChild<QPushButton *>("SendButton"));
   ASSERT_EQ(Boxes.Shown.size(), 1u);
   EXPECT_EQ(Boxes.Shown[0].Text, "The decoder does not hold what was sent.\n\nUser 002 code: 2580 -> 3580");
   EXPECT_EQ(Boxes.Shown[0].Caption, "Verify Error");
@@ -122,11 +124,11 @@ TEST_F(MainWindowSafeSendTest, WithVerifyOffTheSameSendEndsSilently) {
   faults.AlterSlot = 2;
   Attach(TQorType::QOR1, 3, faults);
   TMain &main = Start();
-  main.VerifyAfterSendMenuItem->trigger();
-  main.BackupBeforeSendMenuItem->trigger();
+  main.findChild<QAction *>("VerifyAfterSendMenuItem")->trigger();
+  main.findChild<QAction *>("BackupBeforeSendMenuItem")->trigger();
   main.Config().UserCodes[2] = {"2580", omMomentary, omDisabled};
   main.show();
-  Click(main.SendUsersButton);
+  Click(main.findChild<QPushButton *>("SendUsersButton"));
   EXPECT_TRUE(Boxes.Shown.empty());
   EXPECT_TRUE(Backups().isEmpty());
 }
@@ -141,7 +143,7 @@ TEST_F(MainWindowSafeSendTest, AnUnwritableBackupsFolderStopsTheSendBeforeAnyWri
   TMain &main = Start();
   main.Config().SetIdentity(1, 2);
   main.show();
-  Click(main.SendButton);
+  Click(main.findChild<QPushButton *>("SendButton"));
   ASSERT_EQ(Boxes.Shown.size(), 1u);
   EXPECT_EQ(Boxes.Shown[0].Text, "Could not write a backup of the decoder to " +
                                      QDir::toNativeSeparators(Options.BackupsFolder) +
@@ -162,7 +164,7 @@ TEST_F(MainWindowSafeSendTest, AMismatchAnsweredNoWritesNothingAndYesSendsWhatFi
   main.show();
 
   Boxes.Answers = {IMessageBoxes::TAnswer::No};
-  Click(main.SendButton);
+  Click(main.findChild<QPushButton *>("SendButton"));
   ASSERT_EQ(Boxes.Shown.size(), 1u);
   EXPECT_EQ(Boxes.Shown[0].Caption, "Decoder Mismatch");
   EXPECT_EQ(Boxes.Shown[0].Icon, IMessageBoxes::TIcon::Warning);
@@ -180,7 +182,7 @@ TEST_F(MainWindowSafeSendTest, AMismatchAnsweredNoWritesNothingAndYesSendsWhatFi
 
   Boxes.Shown.clear();
   Boxes.Answers = {IMessageBoxes::TAnswer::Yes};
-  Click(main.SendButton);
+  Click(main.findChild<QPushButton *>("SendButton"));
   ASSERT_EQ(Boxes.Shown.size(), 1u) << "the question alone: the read-back found what fits";
   for (int slot = 0; slot < decoder.Memory().Capacity(); ++slot)
     EXPECT_EQ(decoder.Memory().Code(slot), slot == 1 ? "1111" : "") << slot;
@@ -229,7 +231,7 @@ TEST_F(MainWindowSafeSendTest, RestoreOpensTheLoadDialogInTheBackupsFolderAndLoa
   ASSERT_TRUE(written.Written);
   BackupPathAnswer = written.Place;
   TMain &main = Start();
-  main.RestoreBackupMenuItem->trigger();
+  main.findChild<QAction *>("RestoreBackupMenuItem")->trigger();
   ASSERT_EQ(BackupDialogFolders.size(), 1u);
   EXPECT_EQ(BackupDialogFolders[0], Options.BackupsFolder);
   EXPECT_EQ(main.Config().DecoderSeries(), 1);
@@ -238,7 +240,7 @@ TEST_F(MainWindowSafeSendTest, RestoreOpensTheLoadDialogInTheBackupsFolderAndLoa
 
   BackupPathAnswer.clear(); // cancelled: nothing changes
   main.Config().UserCodes[7].Code = "1234";
-  main.RestoreBackupMenuItem->trigger();
+  main.findChild<QAction *>("RestoreBackupMenuItem")->trigger();
   EXPECT_EQ(main.Config().UserCodes[7].Code, "1234");
 }
 
@@ -248,10 +250,10 @@ TEST_F(MainWindowSafeSendTest, TheKeyboardSwitchesASafeguardThroughTheFileMenu) 
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
   main.activateWindow();
   QTest::keyClick(&main, Qt::Key_F, Qt::AltModifier);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return main.FileMenu->isVisible(); }, 2000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main.findChild<QMenu *>("FileMenu")->isVisible(); }, 2000))
       << "Alt+F opens the File menu";
-  QTest::keyClick(main.FileMenu, Qt::Key_U); // "Back &up before Send"
-  EXPECT_FALSE(main.BackupBeforeSendMenuItem->isChecked());
-  EXPECT_TRUE(main.VerifyAfterSendMenuItem->isChecked());
-  EXPECT_FALSE(main.FileMenu->isVisible());
+  QTest::keyClick(main.findChild<QMenu *>("FileMenu"), Qt::Key_U); // "Back &up before Send"
+  EXPECT_FALSE(main.findChild<QAction *>("BackupBeforeSendMenuItem")->isChecked());
+  EXPECT_TRUE(main.findChild<QAction *>("VerifyAfterSendMenuItem")->isChecked());
+  EXPECT_FALSE(main.findChild<QMenu *>("FileMenu")->isVisible());
 }

@@ -45,12 +45,13 @@ protected:
     int ProgressChanges = 0;
   };
   void Watch(TMain &main) {
-    QObject::connect(main.ProgressBar, &QProgressBar::valueChanged, [this, &main](int value) {
-      Seen.Status.insert(main.StatusPanel0->text());
-      Seen.Port.insert(main.StatusPanel1->text());
-      Seen.MaxProgress = std::max(Seen.MaxProgress, value);
-      ++Seen.ProgressChanges;
-    });
+    QObject::connect(main.findChild<QProgressBar *>("ProgressBar"), &QProgressBar::valueChanged,
+                     [this, &main](int value) {
+                       Seen.Status.insert(main.findChild<QLabel *>("StatusPanel0")->text());
+                       Seen.Port.insert(main.findChild<QLabel *>("StatusPanel1")->text());
+                       Seen.MaxProgress = std::max(Seen.MaxProgress, value);
+                       ++Seen.ProgressChanges;
+                     });
   }
 
   QProcess Sim;
@@ -63,7 +64,7 @@ TEST_F(MainWindowSimulatorTest, GetSettingsAndUsersFromTheButton) {
   main.show();
   ASSERT_EQ(main.ComPort.Port(), PortPath.toStdString());
   Watch(main);
-  main.GetButton->click();
+  main.findChild<QPushButton *>("GetButton")->click();
 
   EXPECT_TRUE(Boxes.Shown.empty()) << (Boxes.Shown.empty() ? "" : Boxes.Shown[0].Text.toStdString());
   EXPECT_EQ(main.Config().DecoderType(), 1);
@@ -77,9 +78,9 @@ TEST_F(MainWindowSimulatorTest, GetSettingsAndUsersFromTheButton) {
   EXPECT_TRUE(Seen.Port.count(PortDisplayName(PortPath) + " - Connected"));
   EXPECT_GT(Seen.MaxProgress, 4000);
   EXPECT_GT(Seen.ProgressChanges, 4000);
-  EXPECT_EQ(main.ProgressBar->value(), 0);
-  EXPECT_EQ(main.StatusPanel0->text(), main.CurrentHint());
-  EXPECT_EQ(main.StatusPanel1->text(), PortDisplayName(PortPath));
+  EXPECT_EQ(main.findChild<QProgressBar *>("ProgressBar")->value(), 0);
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(), main.CurrentHint());
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->text(), PortDisplayName(PortPath));
   EXPECT_TRUE(main.isEnabled());
   EXPECT_FALSE(main.ComPort.Connected());
 }
@@ -87,24 +88,24 @@ TEST_F(MainWindowSimulatorTest, GetSettingsAndUsersFromTheButton) {
 TEST_F(MainWindowSimulatorTest, SendAndGetBackFromTheButtons) {
   TMain &main = Start();
   main.show();
-  main.GetButton->click();
+  main.findChild<QPushButton *>("GetButton")->click();
   ASSERT_TRUE(Boxes.Shown.empty());
 
   main.Config().UserCodes[20] = {"24680", omToggle, omMomentary};
   main.Config().Settings.Output[0].DOTLTime = "300";
   Watch(main);
-  main.SendButton->click();
+  main.findChild<QPushButton *>("SendButton")->click();
   EXPECT_TRUE(Boxes.Shown.empty()) << (Boxes.Shown.empty() ? "" : Boxes.Shown[0].Text.toStdString());
   EXPECT_TRUE(Seen.Status.count("Sending Settings and User Codes to QOR"));
   EXPECT_TRUE(Seen.Port.count(PortDisplayName(PortPath) + " - Connected"));
   EXPECT_GT(Seen.MaxProgress, 800);
-  EXPECT_EQ(main.ProgressBar->value(), 0);
-  EXPECT_EQ(main.StatusPanel0->text(), main.CurrentHint());
+  EXPECT_EQ(main.findChild<QProgressBar *>("ProgressBar")->value(), 0);
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(), main.CurrentHint());
 
   const TDecoderConfiguration sent = main.Config();
   main.Config().UserCodes[20] = {};
   main.Config().Settings.Output[0].DOTLTime = "60";
-  main.GetButton->click();
+  main.findChild<QPushButton *>("GetButton")->click();
   ASSERT_TRUE(Boxes.Shown.empty());
   EXPECT_EQ(main.Config().UserCodes[20], sent.UserCodes[20]);
   EXPECT_EQ(main.Config().Settings.Output[0].DOTLTime, "300");
@@ -114,22 +115,23 @@ TEST_F(MainWindowSimulatorTest, SendAndGetBackFromTheButtons) {
 TEST_F(MainWindowSimulatorTest, SuccessfulGetsAndSendsBringTheirPartsInStep) {
   TMain &main = Start();
   main.show();
-  main.GetUsersButton->click(); // identifies a QOR2: its lists change, the user changed nothing
+  main.findChild<QPushButton *>("GetUsersButton")
+      ->click(); // identifies a QOR2: its lists change, the user changed nothing
   ASSERT_TRUE(Boxes.Shown.empty());
   EXPECT_FALSE(main.HasUnsavedChanges());
 
   main.Config().UserCodes[20].Code = "24680";
   main.Config().Settings.Output[0].DOTLTime = "300";
   EXPECT_TRUE(main.HasUnsavedChanges());
-  main.SendUsersButton->click();
+  main.findChild<QPushButton *>("SendUsersButton")->click();
   ASSERT_TRUE(Boxes.Shown.empty());
   EXPECT_TRUE(main.HasUnsavedChanges()); // the settings were not sent
-  main.SendSettingsButton->click();
+  main.findChild<QPushButton *>("SendSettingsButton")->click();
   ASSERT_TRUE(Boxes.Shown.empty());
   EXPECT_FALSE(main.HasUnsavedChanges());
 
   main.Config().UserCodes[21].Code = "13579";
-  main.GetButton->click();
+  main.findChild<QPushButton *>("GetButton")->click();
   ASSERT_TRUE(Boxes.Shown.empty());
   EXPECT_FALSE(main.HasUnsavedChanges());
   main.close();

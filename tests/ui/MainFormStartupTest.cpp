@@ -23,7 +23,7 @@ TEST_F(MainWindowTest, FirstRunSelectsTheFirstPortAndStoresItAtOnce) {
   TMain &main = Start();
 
   EXPECT_EQ(main.ComPort.Port(), "COM4");
-  EXPECT_EQ(main.StatusPanel1->text(), "COM4");
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->text(), "COM4");
   EXPECT_EQ(Preferences()->value("ComPort").toString(), "COM4");
   EXPECT_EQ(main.PrintPreferences().TopMargin, 10);
   EXPECT_EQ(main.PrintPreferences().FontName, "Arial");
@@ -42,7 +42,7 @@ TEST_F(MainWindowTest, SavedPortIsFoundWithoutRegardToCase) {
   TMain &main = Start();
 
   EXPECT_EQ(main.ComPort.Port(), "COM3");
-  EXPECT_EQ(main.StatusPanel1->text(), "COM3");
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->text(), "COM3");
   EXPECT_TRUE(main.ComPortMenuItems()[1]->isChecked());
   EXPECT_TRUE(main.ComPortPopupItems()[1]->isChecked());
   EXPECT_EQ(Preferences()->value("ComPort").toString(), "COM3");
@@ -81,26 +81,26 @@ TEST_F(MainWindowTest, NoPortDisablesTheLinkCommandsAndStoresAnEmptyPort) {
   Options.Ports = QStringList{};
   TMain &main = Start();
 
-  EXPECT_EQ(main.StatusPanel1->text(), "No COM ports");
-  EXPECT_FALSE(main.ComPortMenu->menuAction()->isEnabled());
-  EXPECT_FALSE(main.BulkAddMenuItem->isEnabled());
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->text(), "No COM ports");
+  EXPECT_FALSE(main.findChild<QMenu *>("ComPortMenu")->menuAction()->isEnabled());
+  EXPECT_FALSE(main.findChild<QAction *>("BulkAddMenuItem")->isEnabled());
   EXPECT_TRUE(main.ComPortMenuItems().empty());
-  EXPECT_TRUE(main.ComPortPopupMenu->actions().isEmpty());
+  EXPECT_TRUE(main.findChild<QMenu *>("ComPortPopupMenu")->actions().isEmpty());
   EXPECT_EQ(main.ComPort.Port(), "");
   ASSERT_TRUE(Preferences()->contains("ComPort"));
   EXPECT_EQ(Preferences()->value("ComPort").toString(), "");
-  EXPECT_FALSE(main.GetButton->isEnabled());
-  EXPECT_FALSE(main.GetSettingsButton->isEnabled());
-  EXPECT_FALSE(main.GetUsersButton->isEnabled());
-  EXPECT_FALSE(main.SendUsersButton->isEnabled());
+  EXPECT_FALSE(main.findChild<QPushButton *>("GetButton")->isEnabled());
+  EXPECT_FALSE(main.findChild<QPushButton *>("GetSettingsButton")->isEnabled());
+  EXPECT_FALSE(main.findChild<QPushButton *>("GetUsersButton")->isEnabled());
+  EXPECT_FALSE(main.findChild<QPushButton *>("SendUsersButton")->isEnabled());
 }
 
 // The series 3 reaction at start-up enables the two settings Send buttons again.
 TEST_F(MainWindowTest, NoPortLeavesTheSettingsSendButtonsToTheSeries3Reaction) {
   Options.Ports = QStringList{};
   TMain &main = Start();
-  EXPECT_TRUE(main.SendButton->isEnabled());
-  EXPECT_TRUE(main.SendSettingsButton->isEnabled());
+  EXPECT_TRUE(main.findChild<QPushButton *>("SendButton")->isEnabled());
+  EXPECT_TRUE(main.findChild<QPushButton *>("SendSettingsButton")->isEnabled());
 }
 
 TEST_F(MainWindowTest, WithoutArgumentsTheWindowShowsAFreshQor1Series3) {
@@ -196,7 +196,7 @@ TEST_F(MainWindowTest, ClosingWritesTheValuesAsTheyStandThen) {
   main.PrintPreferences().LeftMargin = 33;
   main.PrintPreferences().Portrait = false;
   main.PrintPreferences().FontName = "Times";
-  main.ComPortMenuItemClick(main.ComPortMenuItems()[1]);
+  main.ComPortMenuItems()[1]->trigger();
   main.close();
 
   const auto stored = Preferences();

@@ -3,9 +3,17 @@
 #include "support/FakeMessageBoxes.h"
 #include "ui/MainForm.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -48,6 +56,15 @@ protected:
   TMain &Start() {
     Main = std::make_unique<TMain>(Options);
     return *Main;
+  }
+
+  // Started, shown and active, for tests that type and click.
+  TMain &StartShown() {
+    TMain &main = Start();
+    main.show();
+    QApplication::setActiveWindow(&main);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+    return main;
   }
 
   QString TempPath(const QString &name) const { return QDir(FilesDir.path()).filePath(name); }

@@ -25,8 +25,8 @@
 #include <vector>
 
 // A window laid out like the main window's form panel, holding only what the settings panel
-// and the grid need around them: the Get and Send buttons, the three group boxes and the
-// output 2 menu item.
+// and the grid need around them: the Get and Send buttons and the three group boxes, with the
+// grid following the panel's type and series reaction as in the main window.
 class TPanelGridHost : public QWidget {
 public:
   TPanelGridHost() {
@@ -41,10 +41,12 @@ public:
     OutputGroup = Group("OutputSettingsGroupBox", "&Output Settings", QRect(3, 66, 358, 272));
     Series3Group = Group("Series3GroupBox", "Series &3 Options", QRect(4, 337, 358, 120));
     CodesGroup = Group("CodesGroupBox", "Co&des", QRect(367, 65, 321, 392));
-    SetOP2MenuItem = new QAction("Set all Output &2 to", this);
     Grid = std::make_unique<TUserCodeGrid>(CodesGroup, Config, State);
-    Panel = std::make_unique<TSettingsPanel>(FormPanel, OutputGroup, Series3Group, Config, State, *Grid,
-                                             TPanelHooks{SendButton, SendSettingsButton, SetOP2MenuItem});
+    Panel = std::make_unique<TSettingsPanel>(FormPanel, OutputGroup, Series3Group, Config, State);
+    Grid->SetNeighbours({GetButton, Panel->ControlsBeforeCodes()});
+    QObject::connect(Panel.get(), &TSettingsPanel::DecoderTypeSeriesChanged, Grid.get(),
+                     &TUserCodeGrid::FollowDecoder);
+    Panel->DecoderTypeSeriesChange(false);
     ArrangeTabOrder();
   }
 
@@ -64,7 +66,6 @@ public:
   QGroupBox *OutputGroup = nullptr;
   QGroupBox *Series3Group = nullptr;
   QGroupBox *CodesGroup = nullptr;
-  QAction *SetOP2MenuItem = nullptr;
   std::unique_ptr<TUserCodeGrid> Grid;
   std::unique_ptr<TSettingsPanel> Panel;
 

@@ -54,13 +54,16 @@ TEST_F(MainWindowTest, StatusPanelShowsALongPortNameWholeWithoutDev) {
     TMain &main = Start();
     main.show();
     const QString shortName = QString(port).mid(5);
-    EXPECT_EQ(main.StatusPanel1->text(), shortName);
+    EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->text(), shortName);
     main.ComPortAfterOpen();
-    EXPECT_EQ(main.StatusPanel1->text(), shortName + " - Connected");
-    const int room = main.StatusPanel1->contentsRect().width();
-    EXPECT_LE(main.StatusPanel1->fontMetrics().horizontalAdvance(main.StatusPanel1->text()), room);
+    EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->text(), shortName + " - Connected");
+    const int room = main.findChild<QLabel *>("StatusPanel1")->contentsRect().width();
+    EXPECT_LE(main.findChild<QLabel *>("StatusPanel1")
+                  ->fontMetrics()
+                  .horizontalAdvance(main.findChild<QLabel *>("StatusPanel1")->text()),
+              room);
     // The panel keeps its place.
-    EXPECT_EQ(main.StatusPanel1->geometry().left(), 422);
+    EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->geometry().left(), 422);
     Main.reset();
   }
 }

@@ -39,7 +39,6 @@ TEST_F(SettingsPanelTest, StartIsQOR1Series3) {
   EXPECT_FALSE(Enabled("OP2ELCTimePanel"));
   EXPECT_FALSE(Enabled("OP2User00"));
   EXPECT_FALSE(Enabled("CodesDoor2Label"));
-  EXPECT_FALSE(Host.SetOP2MenuItem->isEnabled());
   EXPECT_FALSE(Enabled("DTAInputtoDoorControl"));
   EXPECT_TRUE(Enabled("OP1AutoRelock"));
   EXPECT_EQ(Host.Config.UserCount(), 600);
@@ -76,7 +75,6 @@ TEST_F(SettingsPanelTest, ChoosingQOR2EnablesOutput2AndTheWideDefaultCodeMode) {
   EXPECT_TRUE(Enabled("OP2User07"));
   EXPECT_TRUE(Enabled("CodesDoor2Label"));
   EXPECT_TRUE(Enabled("Door2SettingsLabel"));
-  EXPECT_TRUE(Host.SetOP2MenuItem->isEnabled());
   EXPECT_TRUE(Enabled("DTAInputtoDoorControl"));
   EXPECT_EQ(Entries("DefaultCodeMode").size(), 8);
   EXPECT_EQ(Host.Control("DefaultCodeMode")->geometry(), QRect(166, 20, 184, 21));
@@ -103,9 +101,6 @@ TEST_F(SettingsPanelTest, ChoosingSeries1GreysTheSettingsAndHidesTheRevision) {
 
   Choose("DecoderSeries", 0);
   EXPECT_FALSE(Host.OutputGroup->isEnabled());
-  EXPECT_FALSE(Host.SendButton->isEnabled());
-  EXPECT_FALSE(Host.SendSettingsButton->isEnabled());
-  EXPECT_TRUE(Host.SendUsersButton->isEnabled());
   EXPECT_FALSE(Host.Control("DecoderRevisionLabel")->isVisible());
   EXPECT_FALSE(Host.Series3Group->isEnabled());
   EXPECT_EQ(Host.Config.UserCount(), 400);
@@ -115,7 +110,6 @@ TEST_F(SettingsPanelTest, ChoosingSeries1GreysTheSettingsAndHidesTheRevision) {
   EXPECT_TRUE(Host.OutputGroup->isEnabled());
   EXPECT_TRUE(Enabled("OP1Egress"));
   EXPECT_FALSE(Enabled("OP2Egress"));
-  EXPECT_TRUE(Host.SendButton->isEnabled());
   EXPECT_FALSE(Host.Series3Group->isEnabled());
 
   // Choosing series 3 by hand clears the revision letter.
@@ -174,6 +168,24 @@ INSTANTIATE_TEST_SUITE_P(Modes, DefaultCodeModeToQOR1Test,
                          ::testing::Values(TDefaultModeCase{1, "Toggle"}, TDefaultModeCase{2, "Momentary"},
                                            TDefaultModeCase{4, "Toggle"}, TDefaultModeCase{5, "Toggle"},
                                            TDefaultModeCase{7, "Momentary"}));
+
+// Each of the three lists announces its change once, after the model and the panel show it;
+// so does a redraw from the model. Other settings announce nothing.
+TEST_F(SettingsPanelTest, AnnouncesEachChangeOfTypeSeriesOrCompatibility) {
+  std::vector<int> userCounts;
+  QObject::connect(Host.Panel.get(), &TSettingsPanel::DecoderTypeSeriesChanged, &Host, [this, &userCounts] {
+    EXPECT_EQ(List("DecoderType")->currentIndex(), Host.Config.DecoderType());
+    userCounts.push_back(Host.Config.UserCount());
+  });
+  Choose("DecoderType", 1);
+  Choose("Series2Compatibility", 1);
+  Choose("DecoderSeries", 1);
+  Choose("OP1DoorInput", 1);
+  Host.Config.SetIdentity(0, 2);
+  Host.Config.SetSeries2Compatibility(0);
+  Host.Panel->ShowModel();
+  EXPECT_EQ(userCounts, (std::vector<int>{800, 400, 400, 400, 600})); // series by Home, then Down
+}
 
 TEST_F(SettingsPanelTest, ShowModelFollowsAnIdentityChangedFromOutside) {
   Host.Config.SetIdentity(1, 2);

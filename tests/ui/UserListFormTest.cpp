@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 #include "files/SettingsFile.h"
 #include "files/UserCsv.h"
+#include "support/FakeMessageBoxes.h"
 #include "ui/UserCodeGrid.h"
 
 #include <QAction>
@@ -360,7 +361,7 @@ TEST_F(UserListWindowTest, CancelDiscardsEveryChange) {
     list.Users().setData(list.Users().index(5, list.Users().ColumnOf(TColumn::Name)), "Someone");
     QTest::mouseClick(list.CancelButton, Qt::LeftButton);
   });
-  main.UserListMenuItem->trigger();
+  main.findChild<QAction *>("UserListMenuItem")->trigger();
   EXPECT_EQ(main.Config(), before);
 }
 
@@ -402,7 +403,7 @@ TEST_F(UserListWindowTest, NamesLoadFromAFileAndSurviveSave) {
   EXPECT_EQ(main.Config().UserCodes[45].Name, "Malik Alison");
   EXPECT_EQ(CodeHint(main, 1), "Code for User 001 - Zoe Alister");
   SavePathAnswer = TempPath("again.qor");
-  main.SaveSettingsMenuItem->trigger();
+  main.findChild<QAction *>("SaveSettingsMenuItem")->trigger();
   QFile saved(SavePathAnswer);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(saved.readAll(), SettingsFileBytes(named));
