@@ -125,14 +125,11 @@ std::vector<TConfigDifference> ItemTexts(const TItem &item, const TDecoderConfig
     single = CompareOption(left, right, *item.Option);
     break;
   case TItem::TKind::User: {
-    // A slot that ends blank shows its code going; the modes a blank keeps mean nothing.
-    if (User(right, item.Slot).IsBlank()) {
-      TDecoderConfiguration shown = right;
-      TakeItem(item, shown, left, left.IsQOR2());
-      User(shown, item.Slot).Code.clear();
-      return CompareUser(left, shown, item.Slot);
-    }
-    return CompareUser(left, right, item.Slot);
+    // A slot that ends blank shows its code going, first, alone: a blank's modes mean nothing.
+    std::vector<TConfigDifference> differences = CompareUser(left, right, item.Slot);
+    if (User(right, item.Slot).IsBlank() && !differences.empty())
+      differences.resize(1);
+    return differences;
   }
   }
   return single ? std::vector<TConfigDifference>{*single} : std::vector<TConfigDifference>{};
@@ -184,13 +181,18 @@ std::map<std::string, std::set<int>> Holders(const TDecoderConfiguration &config
 void OverwriteDuplicatingKeeps(TDecoderConfiguration &target, const TDecoderConfiguration &wanted,
                                const std::vector<TItem> &items, std::vector<TDecoderChange> &fates, int count,
                                bool qor2) {
+  auto holders = Holders(target, count);
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (fates[i] != TDecoderChange::Kept || items[i].Kind != TItem::TKind::User)
       continue;
-    const std::string &code = User(target, items[i].Slot).Code;
-    if (code.empty() || Holders(target, count)[code].size() < 2)
+    const int slot = items[i].Slot;
+    const std::string code = User(target, slot).Code;
+    if (code.empty() || holders[code].size() < 2)
       continue;
+    holders[code].erase(slot);
     TakeItem(items[i], target, wanted, qor2);
+    if (!User(target, slot).IsBlank())
+      holders[User(target, slot).Code].insert(slot);
     fates[i] = TDecoderChange::KeptWouldDuplicate;
   }
 }

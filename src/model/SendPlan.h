@@ -59,7 +59,8 @@ enum class TDecoderChange {
   KeptWouldDuplicate, // written: keeping it would have left its code in two slots of the target
 };
 
-// One item of the plan: the management code, one setting, or one user slot.
+// One item of the plan: the management code, one setting, or one user slot (its code and modes
+// together: a slot changed in the window and at the decoder is written as the window has it).
 struct TPlanItem {
   TPlanGroup Group = TPlanGroup::Settings;
   TPlanChange Change = TPlanChange::Setting; // a kept item: what was done at the decoder
