@@ -351,6 +351,95 @@ bool WrittenBefore(const TSettingWrite &a, const TSettingWrite &b) {
   return std::pair(a.Output, a.Location) < std::pair(b.Output, b.Location);
 }
 
+// Makes one plan: decides the fate of each item changed at the decoder, lists the items that
+// differ from the target, and orders their writes.
+class TPlanner {
+public:
+  TPlanner(const TDecoderConfiguration &decoder, const TDecoderConfiguration &wanted,
+           const TDecoderConfiguration *origin, const TSendPlanOptions &options)
+      : Decoder_(decoder), Wanted_(wanted), Origin_(origin), Options_(options), Qor2_(decoder.IsQOR2()),
+        Count_(decoder.UserCount()), Items_(ItemsCompared(decoder, wanted, options)),
+        Fates_(Items_.size(), TDecoderChange::None) {}
+
+  TSendPlan Run() {
+    Plan_.Target = Wanted_;
+    DecideDecoderChanges();
+    OverwriteDuplicatingKeeps(Plan_.Target, Wanted_, Items_, Fates_, Count_, Qor2_);
+    for (std::size_t i = 0; i < Items_.size(); ++i)
+      ListItem(Items_[i], Fates_[i]);
+    std::ranges::stable_sort(Plan_.SettingWrites, WrittenBefore);
+    if (Options_.Users) {
+      Plan_.DuplicateSlots = DuplicateSlots(Plan_.Target, Count_);
+      Plan_.ErasedCodes = CountErasedCodes(Decoder_, Plan_.Target, Count_);
+    }
+    if (Plan_.Refused()) {
+      Plan_.WriteManagementCode = false;
+      Plan_.SettingWrites.clear();
+    } else {
+      Plan_.UserWrites = TUserWriteOrder(Decoder_, Plan_.Target, std::move(UserSlots_)).Run();
+    }
+    return std::move(Plan_);
+  }
+
+private:
+  // Changed at the decoder: the decoder no longer holds the origin's value, the window still does.
+  bool ChangedAtDecoder(const TItem &item) const {
+    return Origin_ != nullptr && !Differs(item, Wanted_, *Origin_, Qor2_) &&
+           Differs(item, Decoder_, *Origin_, Qor2_);
+  }
+
+  void DecideDecoderChanges() {
+    for (std::size_t i = 0; i < Items_.size(); ++i) {
+      if (!ChangedAtDecoder(Items_[i]))
+        continue;
+      Fates_[i] = Options_.OverwriteDecoderChanges ? TDecoderChange::Overwritten : TDecoderChange::Kept;
+      if (Fates_[i] == TDecoderChange::Kept)
+        TakeItem(Items_[i], Plan_.Target, Decoder_, Qor2_);
+    }
+  }
+
+  void ListItem(const TItem &item, TDecoderChange fate) {
+    const bool kept = fate == TDecoderChange::Kept;
+    if (!kept && !Differs(item, Decoder_, Plan_.Target, Qor2_))
+      return;
+    TPlanItem planned;
+    planned.AtDecoder = fate;
+    planned.Slot = item.Slot;
+    if (kept) {
+      planned.Change = ChangeOf(item, *Origin_, Decoder_);
+    } else {
+      planned.Change = ChangeOf(item, Decoder_, Plan_.Target);
+      planned.Differences = ItemTexts(item, Decoder_, Plan_.Target);
+    }
+    if (fate != TDecoderChange::None)
+      planned.SinceOrigin = ItemTexts(item, *Origin_, Decoder_);
+    planned.Group = GroupOf(planned.Change, fate);
+    Plan_.Items.push_back(std::move(planned));
+    if (!kept)
+      AddWrite(item);
+  }
+
+  void AddWrite(const TItem &item) {
+    if (item.Kind == TItem::TKind::ManagementCode)
+      Plan_.WriteManagementCode = true;
+    else if (item.Kind == TItem::TKind::User)
+      UserSlots_.push_back(item.Slot);
+    else
+      Plan_.SettingWrites.push_back(SettingWriteFor(item));
+  }
+
+  const TDecoderConfiguration &Decoder_;
+  const TDecoderConfiguration &Wanted_;
+  const TDecoderConfiguration *Origin_;
+  TSendPlanOptions Options_;
+  bool Qor2_;
+  int Count_;
+  std::vector<TItem> Items_;
+  std::vector<TDecoderChange> Fates_;
+  std::vector<int> UserSlots_;
+  TSendPlan Plan_;
+};
+
 } // namespace
 
 std::string_view PlanGroupCaption(TPlanGroup group) {
@@ -371,68 +460,9 @@ std::string_view PlanGroupCaption(TPlanGroup group) {
 
 TSendPlan MakeSendPlan(const TDecoderConfiguration &decoder, const TDecoderConfiguration &wanted,
                        const TDecoderConfiguration *origin, const TSendPlanOptions &options) {
-  const bool qor2 = decoder.IsQOR2();
-  const int count = decoder.UserCount();
   if (origin != nullptr && !SameIdentity(*origin, wanted))
     origin = nullptr;
-
-  TSendPlan plan;
-  plan.Target = wanted;
-  const std::vector<TItem> items = ItemsCompared(decoder, wanted, options);
-  std::vector<TDecoderChange> fates(items.size(), TDecoderChange::None);
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const TItem &item = items[i];
-    const bool changedAtDecoder =
-        origin != nullptr && !Differs(item, wanted, *origin, qor2) && Differs(item, decoder, *origin, qor2);
-    if (!changedAtDecoder)
-      continue;
-    fates[i] = options.OverwriteDecoderChanges ? TDecoderChange::Overwritten : TDecoderChange::Kept;
-    if (fates[i] == TDecoderChange::Kept)
-      TakeItem(item, plan.Target, decoder, qor2);
-  }
-  OverwriteDuplicatingKeeps(plan.Target, wanted, items, fates, count, qor2);
-
-  std::vector<int> userSlots;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const TItem &item = items[i];
-    const bool kept = fates[i] == TDecoderChange::Kept;
-    if (!kept && !Differs(item, decoder, plan.Target, qor2))
-      continue;
-    TPlanItem planned;
-    planned.AtDecoder = fates[i];
-    planned.Slot = item.Slot;
-    if (kept) {
-      planned.Change = ChangeOf(item, *origin, decoder);
-    } else {
-      planned.Change = ChangeOf(item, decoder, plan.Target);
-      planned.Differences = ItemTexts(item, decoder, plan.Target);
-    }
-    if (fates[i] != TDecoderChange::None)
-      planned.SinceOrigin = ItemTexts(item, *origin, decoder);
-    planned.Group = GroupOf(planned.Change, planned.AtDecoder);
-    plan.Items.push_back(std::move(planned));
-    if (kept)
-      continue;
-    if (item.Kind == TItem::TKind::ManagementCode)
-      plan.WriteManagementCode = true;
-    else if (item.Kind == TItem::TKind::User)
-      userSlots.push_back(item.Slot);
-    else
-      plan.SettingWrites.push_back(SettingWriteFor(item));
-  }
-  std::ranges::stable_sort(plan.SettingWrites, WrittenBefore);
-
-  if (options.Users) {
-    plan.DuplicateSlots = DuplicateSlots(plan.Target, count);
-    plan.ErasedCodes = CountErasedCodes(decoder, plan.Target, count);
-  }
-  if (plan.Refused()) {
-    plan.WriteManagementCode = false;
-    plan.SettingWrites.clear();
-  } else {
-    plan.UserWrites = TUserWriteOrder(decoder, plan.Target, std::move(userSlots)).Run();
-  }
-  return plan;
+  return TPlanner(decoder, wanted, origin, options).Run();
 }
 
 bool TSendPlan::IsEmpty() const {
