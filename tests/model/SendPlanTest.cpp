@@ -205,6 +205,14 @@ const TUserCase UserCases[]{
        User(c, 3) = {"4444", omMomentary, omDisabled};
      },
      false, "003:_ 009:4444", "1 user added, 1 removed", ""},
+    // A decoder may hold one code twice (an old fault); the code reaches its new slot only when
+    // both holders have let it go.
+    {"DecoderHoldsACodeTwice",
+     [](auto &c) {
+       User(c, 7) = User(c, 0);
+       User(c, 0) = {};
+     },
+     [](auto &c) { User(c, 4) = User(c, 0); }, false, "000:_ 004:_ 007:1111", "1 user added, 2 removed", ""},
 };
 
 class SendPlanUserTest : public ::testing::TestWithParam<std::tuple<TIdentity, TUserCase>> {};
