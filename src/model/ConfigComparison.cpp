@@ -1,7 +1,5 @@
 #include "model/ConfigComparison.h"
 
-#include "model/SettingsTable.h"
-
 #include <cstdio>
 
 namespace {
@@ -16,6 +14,29 @@ std::string ChoiceShown(const TDecoderConfiguration &config, TChoice choice, int
   return std::string(ChoiceText(config, choice, index));
 }
 
+std::optional<TConfigDifference> Difference(std::string item, const std::string &left,
+                                            const std::string &right) {
+  if (left == right)
+    return std::nullopt;
+  return TConfigDifference{std::move(item), left, right};
+}
+
+std::optional<TConfigDifference> ChoiceDifference(std::string item, const TDecoderConfiguration &leftConfig,
+                                                  const TDecoderConfiguration &rightConfig, TChoice choice,
+                                                  int left, int right) {
+  if (left == right)
+    return std::nullopt;
+  return TConfigDifference{std::move(item), ChoiceShown(leftConfig, choice, left),
+                           ChoiceShown(rightConfig, choice, right)};
+}
+
+std::optional<TConfigDifference> ModeDifference(std::string item, TOutputMode left, TOutputMode right) {
+  if (left == right)
+    return std::nullopt;
+  return TConfigDifference{std::move(item), std::string(OutputModeText(left)),
+                           std::string(OutputModeText(right))};
+}
+
 // Collects the differences; Left and Right are the two configurations in argument order.
 class TComparison {
 public:
@@ -24,7 +45,7 @@ public:
 
   std::vector<TConfigDifference> Run() {
     CompareIdentity();
-    Add("Management code", Left_.Settings.ManagementCode(), Right_.Settings.ManagementCode());
+    Add(CompareManagementCode(Left_, Right_));
     CompareOutputs();
     CompareOptions();
     CompareUsers();
@@ -32,20 +53,16 @@ public:
   }
 
 private:
-  void Add(std::string item, const std::string &left, const std::string &right) {
-    if (left != right)
-      Differences_.push_back({std::move(item), left, right});
-  }
-
-  void AddChoice(std::string item, TChoice choice, int left, int right) {
-    if (left != right)
-      Differences_.push_back(
-          {std::move(item), ChoiceShown(Left_, choice, left), ChoiceShown(Right_, choice, right)});
+  void Add(std::optional<TConfigDifference> difference) {
+    if (difference)
+      Differences_.push_back(std::move(*difference));
   }
 
   void CompareIdentity() {
-    AddChoice("Decoder type", TChoice::DecoderType, Left_.DecoderType(), Right_.DecoderType());
-    AddChoice("Decoder series", TChoice::DecoderSeries, Left_.DecoderSeries(), Right_.DecoderSeries());
+    Add(ChoiceDifference("Decoder type", Left_, Right_, TChoice::DecoderType, Left_.DecoderType(),
+                         Right_.DecoderType()));
+    Add(ChoiceDifference("Decoder series", Left_, Right_, TChoice::DecoderSeries, Left_.DecoderSeries(),
+                         Right_.DecoderSeries()));
   }
 
   // A series 1 decoder takes no output settings; output 2 belongs to a QOR2.
@@ -53,42 +70,21 @@ private:
     if (Left_.DecoderSeries() == 0)
       return;
     const int outputs = Left_.IsQOR2() ? 2 : 1;
-    for (int n = 0; n < outputs; ++n) {
-      const TOutputSettings &left = Left_.Settings.Output[static_cast<std::size_t>(n)];
-      const TOutputSettings &right = Right_.Settings.Output[static_cast<std::size_t>(n)];
-      const std::string door = "Door " + std::to_string(n + 1) + " ";
-      for (const TOutputField &field : OutputFields) {
-        if (field.IsTime())
-          Add(door + field.Label, std::to_string(TimeValue(field, left)),
-              std::to_string(TimeValue(field, right)));
-        else
-          AddChoice(door + field.Label, *field.ChoiceList, left.*field.Choice, right.*field.Choice);
-      }
-    }
+    for (int n = 0; n < outputs; ++n)
+      for (const TOutputField &field : OutputFields)
+        Add(CompareOutputSetting(Left_, Right_, n, field));
   }
 
   void CompareOptions() {
     for (const TOptionSetting &option : OptionSettings)
       if (DecoderTakesOption(Left_, option.Choice))
-        AddChoice(option.Label, option.Choice, Left_.Settings.*option.Field, Right_.Settings.*option.Field);
+        Add(CompareOption(Left_, Right_, option));
   }
 
   void CompareUsers() {
-    const bool qor2 = Left_.IsQOR2();
-    for (int slot = 0; slot < Left_.UserCount(); ++slot) {
-      const TUserCode &left = Left_.UserCodes[static_cast<std::size_t>(slot)];
-      const TUserCode &right = Right_.UserCodes[static_cast<std::size_t>(slot)];
-      Add(UserItem(slot, "code"), left.Code, right.Code);
-      AddMode(UserItem(slot, "Door 1 mode"), left.Output1Mode, right.Output1Mode);
-      if (qor2)
-        AddMode(UserItem(slot, "Door 2 mode"), left.Output2Mode, right.Output2Mode);
-    }
-  }
-
-  void AddMode(std::string item, TOutputMode left, TOutputMode right) {
-    if (left != right)
-      Differences_.push_back(
-          {std::move(item), std::string(OutputModeText(left)), std::string(OutputModeText(right))});
+    for (int slot = 0; slot < Left_.UserCount(); ++slot)
+      for (TConfigDifference &difference : CompareUser(Left_, Right_, slot))
+        Differences_.push_back(std::move(difference));
   }
 
   const TDecoderConfiguration &Left_;
@@ -109,4 +105,45 @@ std::string TConfigDifference::Text() const {
 std::vector<TConfigDifference> CompareConfigurations(const TDecoderConfiguration &left,
                                                      const TDecoderConfiguration &right) {
   return TComparison(left, right).Run();
+}
+
+std::optional<TConfigDifference> CompareManagementCode(const TDecoderConfiguration &left,
+                                                       const TDecoderConfiguration &right) {
+  return Difference("Management code", left.Settings.ManagementCode(), right.Settings.ManagementCode());
+}
+
+std::optional<TConfigDifference> CompareOutputSetting(const TDecoderConfiguration &left,
+                                                      const TDecoderConfiguration &right, int output,
+                                                      const TOutputField &field) {
+  const TOutputSettings &leftOutput = left.Settings.Output[static_cast<std::size_t>(output)];
+  const TOutputSettings &rightOutput = right.Settings.Output[static_cast<std::size_t>(output)];
+  std::string item = "Door " + std::to_string(output + 1) + " " + field.Label;
+  if (field.IsTime())
+    return Difference(std::move(item), std::to_string(TimeValue(field, leftOutput)),
+                      std::to_string(TimeValue(field, rightOutput)));
+  return ChoiceDifference(std::move(item), left, right, *field.ChoiceList, leftOutput.*field.Choice,
+                          rightOutput.*field.Choice);
+}
+
+std::optional<TConfigDifference> CompareOption(const TDecoderConfiguration &left,
+                                               const TDecoderConfiguration &right,
+                                               const TOptionSetting &option) {
+  return ChoiceDifference(option.Label, left, right, option.Choice, left.Settings.*option.Field,
+                          right.Settings.*option.Field);
+}
+
+std::vector<TConfigDifference> CompareUser(const TDecoderConfiguration &left,
+                                           const TDecoderConfiguration &right, int slot) {
+  const TUserCode &leftUser = left.UserCodes[static_cast<std::size_t>(slot)];
+  const TUserCode &rightUser = right.UserCodes[static_cast<std::size_t>(slot)];
+  std::vector<TConfigDifference> differences;
+  const auto add = [&differences](std::optional<TConfigDifference> difference) {
+    if (difference)
+      differences.push_back(std::move(*difference));
+  };
+  add(Difference(UserItem(slot, "code"), leftUser.Code, rightUser.Code));
+  add(ModeDifference(UserItem(slot, "Door 1 mode"), leftUser.Output1Mode, rightUser.Output1Mode));
+  if (left.IsQOR2())
+    add(ModeDifference(UserItem(slot, "Door 2 mode"), leftUser.Output2Mode, rightUser.Output2Mode));
+  return differences;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/DecoderConfiguration.h"
+#include "model/SettingsTable.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,3 +33,19 @@ std::string ShownValue(const std::string &value);
 // never reach the decoder.
 std::vector<TConfigDifference> CompareConfigurations(const TDecoderConfiguration &left,
                                                      const TDecoderConfiguration &right);
+
+// The comparison of one item, as CompareConfigurations makes it, for lists that go item by
+// item (the plan of a Send). Nothing when the item is held alike. Each value is shown as its
+// own configuration's list names it.
+std::optional<TConfigDifference> CompareManagementCode(const TDecoderConfiguration &left,
+                                                       const TDecoderConfiguration &right);
+// `output` 0 or 1: door 1 or door 2.
+std::optional<TConfigDifference> CompareOutputSetting(const TDecoderConfiguration &left,
+                                                      const TDecoderConfiguration &right, int output,
+                                                      const TOutputField &field);
+std::optional<TConfigDifference> CompareOption(const TDecoderConfiguration &left,
+                                               const TDecoderConfiguration &right,
+                                               const TOptionSetting &option);
+// The code and the modes of one user (door 2 on a QOR2 as `left` says), in that order.
+std::vector<TConfigDifference> CompareUser(const TDecoderConfiguration &left,
+                                           const TDecoderConfiguration &right, int slot);
