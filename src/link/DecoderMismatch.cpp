@@ -1,4 +1,5 @@
 #include "link/DecoderLink.h"
+#include "model/SettingsTable.h"
 
 #include <cstdio>
 #include <vector>
@@ -24,9 +25,9 @@ std::string UserList(const std::vector<int> &slots) {
 }
 
 std::string Identity(const TDecoderConfiguration &config) {
-  return std::string(config.IsQOR2() ? "QOR2" : "QOR1") + " series " +
-         std::to_string(config.DecoderSeries() + 1) + " with " + std::to_string(config.UserCount()) +
-         " users";
+  return std::string(DecoderTypeName(config.DecoderType())) + " series " +
+         std::to_string(SeriesNumber(config.DecoderSeries())) + " with " +
+         std::to_string(config.UserCount()) + " users";
 }
 
 // Slots from `from` below `to` that hold a code.

@@ -1,16 +1,44 @@
 #include "link/KebProtocol.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 // Identification bytes: type 0x01 QOR1, 0x02 QOR2; series 0x21 to 0x23 for series 1 to 3.
 // Anything else has no list entry (-1), which the model refuses: it keeps what it has.
-int TypeFromByte(std::uint8_t byte) {
-  return (byte == 0x01 || byte == 0x02) ? byte - 1 : -1;
+// The identification bytes: type 0x01 QOR1, 0x02 QOR2; series 0x21 '!' to 0x23 '#'.
+std::optional<TDecoderType> TypeFromByte(std::uint8_t byte) {
+  switch (byte) {
+  case 0x01:
+    return TDecoderType::QOR1;
+  case 0x02:
+    return TDecoderType::QOR2;
+  default:
+    return std::nullopt;
+  }
 }
-int SeriesFromByte(std::uint8_t byte) {
-  return (byte >= 0x21 && byte <= 0x23) ? byte - 0x21 : -1;
+std::optional<TDecoderSeries> SeriesFromByte(std::uint8_t byte) {
+  switch (byte) {
+  case 0x21:
+    return TDecoderSeries::Series1;
+  case 0x22:
+    return TDecoderSeries::Series2;
+  case 0x23:
+    return TDecoderSeries::Series3;
+  default:
+    return std::nullopt;
+  }
+}
+
+// A byte that names no type or series leaves the model's as it was.
+void SetTypeFromByte(TDecoderConfiguration &config, std::uint8_t byte) {
+  if (const std::optional<TDecoderType> type = TypeFromByte(byte))
+    config.SetDecoderType(*type);
+}
+void SetSeriesFromByte(TDecoderConfiguration &config, std::uint8_t byte) {
+  if (const std::optional<TDecoderSeries> series = SeriesFromByte(byte))
+    config.SetDecoderSeries(*series);
 }
 
 constexpr std::uint8_t Series3ShortIdentifyAnswer = 0x22;
@@ -203,21 +231,21 @@ TLinkResult TKebLink::IdentifyDecoder() {
   case 1:
     if (reply[0] != SignalRefused)
       return lrUnknownError;
-    Config_.SetDecoderSeries(0); // a series 1 cannot identify itself; the type stays
+    Config_.SetDecoderSeries(TDecoderSeries::Series1); // a series 1 cannot identify itself; the type stays
     return lrOK;
   case 3:
-    Config_.SetDecoderType(TypeFromByte(reply[0]));
-    Config_.SetDecoderSeries(SeriesFromByte(reply[1]));
+    SetTypeFromByte(Config_, reply[0]);
+    SetSeriesFromByte(Config_, reply[1]);
     Config_.DecoderRevision = RevisionText(reply[2]);
     return lrOK;
   case 2: {
-    Config_.SetDecoderType(TypeFromByte(reply[0]));
+    SetTypeFromByte(Config_, reply[0]);
     TLinkResult result = lrOK;
     if (ShortIdentifySaysSeries3(frame, reply[0])) {
-      Config_.SetDecoderSeries(2);
+      Config_.SetDecoderSeries(TDecoderSeries::Series3);
       result = ReadRevision(frame);
     } else {
-      Config_.SetDecoderSeries(SeriesFromByte(reply[1]));
+      SetSeriesFromByte(Config_, reply[1]);
     }
     Config_.ApplyIdentityRules();
     return result;
@@ -267,7 +295,7 @@ TLinkResult TKebLink::ReadSettingsBlock(bool users, std::uint8_t header, TMemory
     if (ReadByte(checksum) && checksum == sum) {
       if (users)
         SendSignal(SignalAccepted);
-      else if (Config_.DecoderSeries() == 0 && retries == 0)
+      else if (Config_.IsSeries1() && retries == 0)
         Delay(Series1SettingsPause, true); // a series 1 ends the transfer by itself
       else
         SendSignal(SignalDone);

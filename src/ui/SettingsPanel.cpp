@@ -239,11 +239,13 @@ void TSettingsPanel::TImpl::CreateIdentity() {
   codeLabel->setBuddy(ManagementCode);
 
   QObject::connect(DecoderType, &QComboBox::activated, &Owner, [this](int index) {
-    Config.SetDecoderType(index);
+    if (const std::optional<TDecoderType> type = DecoderTypeAt(index))
+      Config.SetDecoderType(*type);
     Owner.DecoderTypeSeriesChange(false);
   });
   QObject::connect(DecoderSeries, &QComboBox::activated, &Owner, [this](int index) {
-    Config.SetDecoderSeries(index);
+    if (const std::optional<TDecoderSeries> series = DecoderSeriesAt(index))
+      Config.SetDecoderSeries(*series);
     Owner.DecoderTypeSeriesChange(true);
   });
   QObject::connect(ManagementCode, &QLineEdit::textChanged, &Owner, [this] { ManagementCodeChange(); });
@@ -336,8 +338,8 @@ void TSettingsPanel::TImpl::ArrangeTabOrder() {
 }
 
 void TSettingsPanel::TImpl::ShowIdentity() {
-  DecoderType->setCurrentIndex(Config.DecoderType());
-  DecoderSeries->setCurrentIndex(Config.DecoderSeries());
+  DecoderType->setCurrentIndex(ListIndex(Config.DecoderType()));
+  DecoderSeries->setCurrentIndex(ListIndex(Config.DecoderSeries()));
   DecoderRevisionLabel->setText(QString::fromStdString(Config.DecoderRevision));
   DecoderRevisionLabel->adjustSize();
 }
@@ -486,10 +488,8 @@ TSettingsPanel::~TSettingsPanel() = default;
 
 void TSettingsPanel::DecoderTypeSeriesChange(bool fromSeriesList) {
   TImpl &d = *Impl_;
-  const int type = d.Config.DecoderType();
-  const int series = d.Config.DecoderSeries();
   const int compatibility = d.Config.Settings.Series2Compatibility;
-  const bool qor2 = type == 1;
+  const bool qor2 = d.Config.IsQOR2();
 
   // Output 2 exists on a QOR2 only.
   if (d.Hooks.SetOP2MenuItem != nullptr)
@@ -498,7 +498,7 @@ void TSettingsPanel::DecoderTypeSeriesChange(bool fromSeriesList) {
   d.Door2SettingsLabel->setEnabled(qor2);
 
   // Settings can be programmed into series 2 and 3 only.
-  const bool programmable = series != 0;
+  const bool programmable = !d.Config.IsSeries1();
   d.OutputSettingsGroupBox->setEnabled(programmable);
   for (QPushButton *button : {d.Hooks.SendSettingsButton, d.Hooks.SendButton})
     if (button != nullptr)
@@ -508,7 +508,7 @@ void TSettingsPanel::DecoderTypeSeriesChange(bool fromSeriesList) {
   QComboBox &cancelToggle = *d.Series3Lists[MomentaryCodesCancelToggleRow];
   QComboBox &dtaInput = *d.Series3Lists[DTAInputtoDoorControlRow];
   QComboBox &compatibilityList = *d.Series3Lists[Series2CompatibilityRow];
-  if (series < 2) {
+  if (!d.Config.IsSeries3()) {
     d.DecoderRevisionLabel->hide();
     d.Series3GroupBox->setEnabled(false);
     for (QComboBox *list : {&compatibilityList, &defaultMode, &cancelToggle, &dtaInput})

@@ -73,7 +73,7 @@ protected:
     QTest::qWait(30);
   }
 
-  TSimulatedLine Line{{.Type = TQorType::QOR2, .Series = 3}};
+  TSimulatedLine Line{{.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series3}};
   std::function<void(TCompareForm &)> OnDialog;
   int DialogsShown = 0;
 };

@@ -7,6 +7,7 @@
 #include "files/Backups.h"
 #include "files/SettingsFile.h"
 #include "sim/SimComPort.h"
+#include "support/SampleDecoders.h"
 
 #include <QAction>
 #include <QFile>
@@ -29,7 +30,7 @@ protected:
   }
 
   // A virtual decoder on the window's port.
-  TVirtualDecoder &Attach(TQorType type, int series, TVirtualDecoderOptions options = {}) {
+  TVirtualDecoder &Attach(TDecoderType type, TDecoderSeries series, TVirtualDecoderOptions options = {}) {
     options.Type = type;
     options.Series = series;
     Line = std::make_unique<TSimulatedLine>(options);
@@ -79,7 +80,7 @@ TEST_F(MainWindowSafeSendTest, TheSafeguardsAreStoredAtCloseAndReadAtStart) {
 }
 
 TEST_F(MainWindowSafeSendTest, GetKeepsABackupEqualToWhatSaveWritesAfterAGetIntoAFreshWindow) {
-  TVirtualDecoder &decoder = Attach(TQorType::QOR2, 3);
+  TVirtualDecoder &decoder = Attach(TDecoderType::QOR2, TDecoderSeries::Series3);
   decoder.Memory().FillSampleUsers(40);
   decoder.Memory().SetManagementCode("97531");
   TMain &main = Start();
@@ -103,7 +104,7 @@ TEST_F(MainWindowSafeSendTest, GetKeepsABackupEqualToWhatSaveWritesAfterAGetInto
 TEST_F(MainWindowSafeSendTest, SendToADecoderThatAltersACodeEndsWithTheVerifyWarning) {
   TVirtualDecoderOptions faults;
   faults.AlterSlot = 2;
-  TVirtualDecoder &decoder = Attach(TQorType::QOR1, 3, faults);
+  TVirtualDecoder &decoder = Attach(TDecoderType::QOR1, TDecoderSeries::Series3, faults);
   TMain &main = Start();
   main.Config().UserCodes[2] = {"2580", omMomentary, omDisabled};
   main.show();
@@ -120,7 +121,7 @@ TEST_F(MainWindowSafeSendTest, SendToADecoderThatAltersACodeEndsWithTheVerifyWar
 TEST_F(MainWindowSafeSendTest, WithVerifyOffTheSameSendEndsSilently) {
   TVirtualDecoderOptions faults;
   faults.AlterSlot = 2;
-  Attach(TQorType::QOR1, 3, faults);
+  Attach(TDecoderType::QOR1, TDecoderSeries::Series3, faults);
   TMain &main = Start();
   main.VerifyAfterSendMenuItem->trigger();
   main.BackupBeforeSendMenuItem->trigger();
@@ -132,14 +133,14 @@ TEST_F(MainWindowSafeSendTest, WithVerifyOffTheSameSendEndsSilently) {
 }
 
 TEST_F(MainWindowSafeSendTest, AnUnwritableBackupsFolderStopsTheSendBeforeAnyWrite) {
-  TVirtualDecoder &decoder = Attach(TQorType::QOR2, 3);
+  TVirtualDecoder &decoder = Attach(TDecoderType::QOR2, TDecoderSeries::Series3);
   decoder.Memory().FillSampleUsers(5);
   const TDecoderMemory before = decoder.Memory();
   QFile blocker(Options.BackupsFolder); // a file where the folder should be
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   TMain &main = Start();
-  main.Config().SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(main.Config());
   main.show();
   Click(main.SendButton);
   ASSERT_EQ(Boxes.Shown.size(), 1u);
@@ -151,11 +152,11 @@ TEST_F(MainWindowSafeSendTest, AnUnwritableBackupsFolderStopsTheSendBeforeAnyWri
 }
 
 TEST_F(MainWindowSafeSendTest, AMismatchAnsweredNoWritesNothingAndYesSendsWhatFits) {
-  TVirtualDecoder &decoder = Attach(TQorType::QOR1, 2);
+  TVirtualDecoder &decoder = Attach(TDecoderType::QOR1, TDecoderSeries::Series2);
   decoder.Memory().SetUser(9, "9999", omMomentary, omDisabled);
   const TDecoderMemory before = decoder.Memory();
   TMain &main = Start();
-  main.Config().SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(main.Config());
   main.Config().UserCodes[1] = {"1111", omMomentary, omToggle};
   main.Config().UserCodes[450] = {"4500", omMomentary, omToggle};
   main.Config().UserCodes[700] = {"7000", omMomentary, omToggle};
@@ -175,7 +176,7 @@ TEST_F(MainWindowSafeSendTest, AMismatchAnsweredNoWritesNothingAndYesSendsWhatFi
   EXPECT_TRUE(decoder.Memory() == before);
 
   EXPECT_TRUE(main.Config().IsQOR2()) << "refusing keeps the window's settings as they were";
-  EXPECT_EQ(main.Config().DecoderSeries(), 2);
+  EXPECT_EQ(main.Config().DecoderSeries(), TDecoderSeries::Series3);
   EXPECT_EQ(main.Config().UserCount(), 800);
 
   Boxes.Shown.clear();
@@ -188,7 +189,7 @@ TEST_F(MainWindowSafeSendTest, AMismatchAnsweredNoWritesNothingAndYesSendsWhatFi
 
 TEST_F(MainWindowSafeSendTest, RestoreOpensTheLoadDialogInTheBackupsFolderAndLoadsTheChoice) {
   TDecoderConfiguration kept;
-  kept.SetIdentity(1, 1);
+  Qor2Series2.ApplyTo(kept);
   kept.UserCodes[7] = {"7777", omToggle, omMomentary};
   const TBackupWrite written = WriteBackup(Options.BackupsFolder, kept, true);
   ASSERT_TRUE(written.Written);
@@ -197,7 +198,7 @@ TEST_F(MainWindowSafeSendTest, RestoreOpensTheLoadDialogInTheBackupsFolderAndLoa
   main.RestoreBackupMenuItem->trigger();
   ASSERT_EQ(BackupDialogFolders.size(), 1u);
   EXPECT_EQ(BackupDialogFolders[0], Options.BackupsFolder);
-  EXPECT_EQ(main.Config().DecoderSeries(), 1);
+  EXPECT_EQ(main.Config().DecoderSeries(), TDecoderSeries::Series2);
   EXPECT_EQ(main.Config().UserCodes[7].Code, "7777");
   EXPECT_EQ(SettingsFileBytes(main.Config()), SettingsFileBytes(kept));
 

@@ -105,8 +105,8 @@ TEST_F(MainWindowTest, NoPortLeavesTheSettingsSendButtonsToTheSeries3Reaction) {
 
 TEST_F(MainWindowTest, WithoutArgumentsTheWindowShowsAFreshQor1Series3) {
   TMain &main = Start();
-  EXPECT_EQ(main.Config().DecoderType(), 0);
-  EXPECT_EQ(main.Config().DecoderSeries(), 2);
+  EXPECT_EQ(main.Config().DecoderType(), TDecoderType::QOR1);
+  EXPECT_EQ(main.Config().DecoderSeries(), TDecoderSeries::Series3);
   EXPECT_EQ(main.Config().UserCount(), 600);
   for (const TUserCode &user : main.Config().UserCodes)
     ASSERT_TRUE(user.IsBlank());
@@ -121,8 +121,8 @@ TEST_F(MainWindowTest, SettingsFileOnTheCommandLineIsLoadedLast) {
   Options.Arguments = QStringList{path, "ignored.qor"};
   TMain &main = Start();
 
-  EXPECT_EQ(main.Config().DecoderType(), 1);
-  EXPECT_EQ(main.Config().DecoderSeries(), 2);
+  EXPECT_EQ(main.Config().DecoderType(), TDecoderType::QOR2);
+  EXPECT_EQ(main.Config().DecoderSeries(), TDecoderSeries::Series3);
   EXPECT_EQ(main.Config().UserCount(), 800);
   EXPECT_EQ(main.Config().Settings.ManagementCode(), "4321");
   EXPECT_EQ(main.Config().UserCodes[3].Code, "1234");

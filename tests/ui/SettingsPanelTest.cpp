@@ -1,5 +1,6 @@
 #include "PanelGridHost.h"
 
+#include "support/SampleDecoders.h"
 #include "ui/TimeField.h"
 
 #include <QClipboard>
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, DefaultCodeModeToQOR1Test,
                                            TDefaultModeCase{7, "Momentary"}));
 
 TEST_F(SettingsPanelTest, ShowModelFollowsAnIdentityChangedFromOutside) {
-  Host.Config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(Host.Config);
   Host.Config.Settings.DefaultCodeMode = 6;
   Output(1).DOTLTime = "120";
   Output(1).Egress = 2;
