@@ -5,6 +5,7 @@
 // result, the port closed and at most one message shown.
 #include "link/CPortTypes.h"
 #include "link/DecoderLink.h"
+#include "model/SettingsTable.h"
 
 #include <QSerialPort>
 
@@ -131,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const bool settings = data[0] & 2;
   const bool users = (data[0] & 4) || !settings;
   TDecoderConfiguration config;
-  config.SetIdentity(data[1] & 1, (data[1] >> 1) % 3);
+  config.SetIdentity(*DecoderTypeAt(data[1] & 1), *DecoderSeriesAt((data[1] >> 1) % 3));
   config.DecoderRevision = (data[1] & 8) ? "'a'" : "";
   if (data[1] & 16)
     config.Settings.SetManagementCode("1357");

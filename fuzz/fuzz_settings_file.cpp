@@ -25,7 +25,7 @@ std::string_view View(const QByteArray &bytes) {
 const QByteArray &FreshFile() {
   static const QByteArray file = [] {
     TDecoderConfiguration fresh;
-    fresh.SetIdentity(1, 2);
+    fresh.SetIdentity(TDecoderType::QOR2, TDecoderSeries::Series3);
     return SettingsFileBytes(fresh);
   }();
   return file;
@@ -48,7 +48,7 @@ const std::vector<std::size_t> &FreshUserLineStarts() {
         made.push_back(end + 1);
     }
     TDecoderConfiguration again;
-    again.SetIdentity(1, 2);
+    again.SetIdentity(TDecoderType::QOR2, TDecoderSeries::Series3);
     if (made.size() != MaxUsers + 1 || ReadSettingsBytes(FreshFile(), again) != TLoadResult::Loaded ||
         SettingsFileBytes(again) != FreshFile())
       __builtin_trap();

@@ -2,6 +2,7 @@
 // test) can Get, Send and Bulk Add without the hardware.
 
 #include "model/DecoderConfiguration.h"
+#include "model/SettingsTable.h"
 #include "sim/DecoderLineServer.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/VirtualDecoder.h"
@@ -109,12 +110,13 @@ TSimSettings ParseArguments(const QCoreApplication &app) {
   const QString typeText = parser.value(type).toUpper();
   if (typeText != "QOR1" && typeText != "QOR2")
     Fail("--type must be QOR1 or QOR2, not \"" + parser.value(type) + "\"");
-  settings.Decoder.Type = typeText == "QOR1" ? TQorType::QOR1 : TQorType::QOR2;
+  settings.Decoder.Type = typeText == "QOR1" ? TDecoderType::QOR1 : TDecoderType::QOR2;
 
   bool ok = false;
-  settings.Decoder.Series = parser.value(series).toInt(&ok);
-  if (!ok || settings.Decoder.Series < 1 || settings.Decoder.Series > 3)
+  const std::optional<TDecoderSeries> seriesChosen = DecoderSeriesAt(parser.value(series).toInt(&ok) - 1);
+  if (!ok || !seriesChosen)
     Fail("--series must be 1, 2 or 3, not \"" + parser.value(series) + "\"");
+  settings.Decoder.Series = *seriesChosen;
 
   const QString revisionText = parser.value(revision);
   if (revisionText.compare("none", Qt::CaseInsensitive) == 0)

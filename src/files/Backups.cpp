@@ -1,6 +1,7 @@
 #include "files/Backups.h"
 
 #include "files/SettingsFile.h"
+#include "model/SettingsTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,7 +85,9 @@ QString BackupsFolder() {
 
 QString BackupBaseName(const TDecoderConfiguration &decoder, const QDateTime &when) {
   return when.toString("yyyy-MM-dd_HHmmss") +
-         QString("_QOR%1-S%2").arg(decoder.DecoderType() + 1).arg(decoder.DecoderSeries() + 1);
+         QString("_%1-S%2")
+             .arg(QString::fromLatin1(DecoderTypeName(decoder.DecoderType())))
+             .arg(SeriesNumber(decoder.DecoderSeries()));
 }
 
 bool PrepareBackupsFolder(const QString &folder) {

@@ -108,7 +108,7 @@ void AddOutputLines(TFileText &file, int n, const TOutputSettings &output) {
 [[gnu::flatten]] QByteArray SettingsFileBytes(const TDecoderConfiguration &config, bool withUsers) {
   TFileText file(30 + (withUsers ? config.UserCount() : 0));
   file.Add(SettingsFileHeader).Add("\n\n");
-  AddSettingLine(file, DecoderTypeKey, config.DecoderType() + 2 * config.DecoderSeries());
+  AddSettingLine(file, DecoderTypeKey, DecoderTypeValue(config.DecoderType(), config.DecoderSeries()));
   AddSettingLine(file, ManagementCodeKey, config.Settings.ManagementCode());
   for (const TOptionSetting &option : OptionSettings)
     AddSettingLine(file, option.Key, config.Settings.*option.Field);

@@ -87,11 +87,12 @@ TOutputMode ModeOrDisabled(int number) {
 }
 
 void ApplyDecoderType(std::string_view value, TDecoderConfiguration &config) {
-  const long long n = ParseNumber(value).value_or(0);
-  if (n < 0 || n > 5)
+  const std::optional<TDecoderIdentity> identity =
+      IdentityFromDecoderTypeValue(ParseNumber(value).value_or(0));
+  if (!identity)
     return; // names no decoder: keep the one there is
-  config.SetDecoderType(static_cast<int>(n % 2));
-  config.SetDecoderSeries(static_cast<int>(n / 2));
+  config.SetDecoderType(identity->Type);
+  config.SetDecoderSeries(identity->Series);
 }
 
 void ApplyManagementCode(std::string_view value, TDecoderConfiguration &config) {

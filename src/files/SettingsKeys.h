@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 // The keys of the settings file's setting lines, shared by the writer and the reader, come from
 // the settings table: they are the names of the settings panel's controls.
 
@@ -12,6 +14,22 @@
 inline constexpr const char *OutputKeyPrefix = "OP";
 inline QByteArray OutputKey(int output, const TOutputField &field) {
   return OutputKeyPrefix + QByteArray::number(output + 1) + field.Name;
+}
+
+// The "DecoderType" line's value: the type's and the series' list entries as one number,
+// type + 2 x series (0 to 5), and back; a number outside names no decoder.
+struct TDecoderIdentity {
+  TDecoderType Type;
+  TDecoderSeries Series;
+};
+inline int DecoderTypeValue(TDecoderType type, TDecoderSeries series) {
+  return ListIndex(type) + 2 * ListIndex(series);
+}
+inline std::optional<TDecoderIdentity> IdentityFromDecoderTypeValue(long long value) {
+  if (value < 0 || value > 5)
+    return std::nullopt;
+  return TDecoderIdentity{*DecoderTypeAt(static_cast<int>(value % 2)),
+                          *DecoderSeriesAt(static_cast<int>(value / 2))};
 }
 
 // After the user lines, the people's texts of users 000 to 799 that have them, UTF-8:

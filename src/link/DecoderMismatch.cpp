@@ -1,4 +1,5 @@
 #include "link/DecoderLink.h"
+#include "model/SettingsTable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,8 +26,8 @@ std::string UserList(const std::vector<int> &slots) {
 }
 
 std::string Identity(const TDecoderConfiguration &config) {
-  return std::string(config.IsQOR2() ? "QOR2" : "QOR1") + " series " +
-         std::to_string(config.DecoderSeries() + 1) +
+  return std::string(DecoderTypeName(config.DecoderType())) + " series " +
+         std::to_string(SeriesNumber(config.DecoderSeries())) +
          (config.IsSeries3() && !config.IsNativeSeries3() ? " in Series 2 compatibility" : "") + " with " +
          std::to_string(config.UserCount()) + " users";
 }

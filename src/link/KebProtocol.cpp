@@ -1,19 +1,36 @@
 #include "link/KebProtocol.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 // Identification bytes: type 0x01 QOR1, 0x02 QOR2; series 0x21 to 0x23 for series 1 to 3.
 // The reply has no checksum, so a byte outside these is a garbled reply, not a decoder.
+std::optional<TDecoderType> TypeFromByte(std::uint8_t byte) {
+  switch (byte) {
+  case 0x01:
+    return TDecoderType::QOR1;
+  case 0x02:
+    return TDecoderType::QOR2;
+  default:
+    return std::nullopt;
+  }
+}
+std::optional<TDecoderSeries> SeriesFromByte(std::uint8_t byte) {
+  switch (byte) {
+  case 0x21:
+    return TDecoderSeries::Series1;
+  case 0x22:
+    return TDecoderSeries::Series2;
+  case 0x23:
+    return TDecoderSeries::Series3;
+  default:
+    return std::nullopt;
+  }
+}
 bool IsKnownIdentity(std::uint8_t type, std::uint8_t series) {
-  return (type == 0x01 || type == 0x02) && series >= 0x21 && series <= 0x23;
-}
-int TypeFromByte(std::uint8_t byte) {
-  return byte - 1;
-}
-int SeriesFromByte(std::uint8_t byte) {
-  return byte - 0x21;
+  return TypeFromByte(type) && SeriesFromByte(series);
 }
 
 constexpr std::uint8_t Series3ShortIdentifyAnswer = 0x22;
@@ -239,13 +256,13 @@ TLinkResult TKebLink::IdentifyDecoder() {
   case 1:
     if (reply[0] != SignalRefused)
       return lrUnknownError;
-    Config_.SetDecoderSeries(0); // a series 1 cannot identify itself; the type stays
+    Config_.SetDecoderSeries(TDecoderSeries::Series1); // a series 1 cannot identify itself; the type stays
     return lrOK;
   case 3:
     if (!IsKnownIdentity(reply[0], reply[1]))
       return lrUnknownError;
-    Config_.SetDecoderType(TypeFromByte(reply[0]));
-    Config_.SetDecoderSeries(SeriesFromByte(reply[1]));
+    Config_.SetDecoderType(*TypeFromByte(reply[0]));
+    Config_.SetDecoderSeries(*SeriesFromByte(reply[1]));
     Config_.DecoderRevision = RevisionText(reply[2]);
     return lrOK;
   case 2: {
@@ -254,13 +271,13 @@ TLinkResult TKebLink::IdentifyDecoder() {
     const TShortIdentify shortAnswer = AskShortIdentify(frame, reply[0]);
     if (shortAnswer == TShortIdentify::Garbled)
       return lrUnknownError;
-    Config_.SetDecoderType(TypeFromByte(reply[0]));
+    Config_.SetDecoderType(*TypeFromByte(reply[0]));
     TLinkResult result = lrOK;
     if (shortAnswer == TShortIdentify::Series3) {
-      Config_.SetDecoderSeries(2);
+      Config_.SetDecoderSeries(TDecoderSeries::Series3);
       result = ReadRevision(frame);
     } else {
-      Config_.SetDecoderSeries(SeriesFromByte(reply[1]));
+      Config_.SetDecoderSeries(*SeriesFromByte(reply[1]));
     }
     Config_.ApplyIdentityRules();
     return result;
@@ -312,7 +329,7 @@ TLinkResult TKebLink::ReadSettingsBlock(const TUsersWanted &usersWanted, std::ui
       users = usersWanted(memory.Settings);
       if (users)
         SendSignal(SignalAccepted);
-      else if (Config_.DecoderSeries() == 0 && retries == 0)
+      else if (Config_.IsSeries1() && retries == 0)
         Delay(Series1SettingsPause, true); // a series 1 ends the transfer by itself
       else
         SendSignal(SignalDone);

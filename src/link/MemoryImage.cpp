@@ -130,10 +130,10 @@ std::string TDecodedSettings::ManagementCode() const {
   return DecodeDigitNibbles(ManagementCodeBytes, 9);
 }
 
-TDecodedSettings DecodeSettingsBlock(std::span<const std::uint8_t, SettingsBlockSize> block, int decoderType,
-                                     int decoderSeries) {
-  const bool series3 = decoderSeries == 2;
-  const bool qor2 = decoderType == 1;
+TDecodedSettings DecodeSettingsBlock(std::span<const std::uint8_t, SettingsBlockSize> block,
+                                     TDecoderType decoderType, TDecoderSeries decoderSeries) {
+  const bool series3 = decoderSeries == TDecoderSeries::Series3;
+  const bool qor2 = decoderType == TDecoderType::QOR2;
   TDecodedSettings settings;
   for (int n = 0; n < 2; ++n)
     settings.Output[static_cast<std::size_t>(n)] = DecodeOutput(block, n, series3);
@@ -148,27 +148,28 @@ TDecodedSettings DecodeSettingsBlock(std::span<const std::uint8_t, SettingsBlock
   return settings;
 }
 
-TDecodedUser DecodeUserRecord(std::span<const std::uint8_t, UserRecordSize> record, int decoderType) {
+TDecodedUser DecodeUserRecord(std::span<const std::uint8_t, UserRecordSize> record,
+                              TDecoderType decoderType) {
   TDecodedUser user;
   user.Code = DecodeDigitNibbles(record, MaxCodeLength);
   const int modes = record[4] & 0x0F;
   user.Output1Mode = DecodedMode(modes & 3, user.Code.empty());
-  if (decoderType == 1)
+  if (decoderType == TDecoderType::QOR2)
     user.Output2Mode = DecodedMode((modes >> 2) & 3, user.Code.empty());
   return user;
 }
 
-TUserRecord EncodeUserRecord(const TUserCode &user, int decoderType) {
+TUserRecord EncodeUserRecord(const TUserCode &user, TDecoderType decoderType) {
   TUserRecord record{0xFF, 0xFF, 0xFF, 0xFF, 0xF0};
   EncodeDigitNibblesInto(user.Code, MaxCodeLength, record);
   record[4] = static_cast<std::uint8_t>(record[4] + ModeBits(user.Output1Mode));
-  if (decoderType == 1)
+  if (decoderType == TDecoderType::QOR2)
     record[4] = static_cast<std::uint8_t>(record[4] + 4 * ModeBits(user.Output2Mode));
   return record;
 }
 
-std::uint8_t DefaultCodeModeValue(int index, int decoderType) {
-  if (decoderType == 1)
+std::uint8_t DefaultCodeModeValue(int index, TDecoderType decoderType) {
+  if (decoderType == TDecoderType::QOR2)
     return index >= 0 && index < static_cast<int>(DefaultCodeModeValues.size())
                ? DefaultCodeModeValues[static_cast<std::size_t>(index)]
                : DefaultCodeModeValues[0];
@@ -182,7 +183,7 @@ std::array<std::uint8_t, 2> OutputLocationBytes(int k, int value) {
   return {LowByte(value), 0x00};
 }
 
-std::uint8_t OptionLocationByte(int location, const TDecoderSettings &settings, int decoderType) {
+std::uint8_t OptionLocationByte(int location, const TDecoderSettings &settings, TDecoderType decoderType) {
   if (location == 90)
     return DefaultCodeModeValue(settings.DefaultCodeMode, decoderType);
   for (const TOptionLocation &option : OptionLocations)

@@ -39,8 +39,8 @@ struct TDecodedSettings {
   bool operator==(const TDecodedSettings &) const = default;
 };
 
-TDecodedSettings DecodeSettingsBlock(std::span<const std::uint8_t, SettingsBlockSize> block, int decoderType,
-                                     int decoderSeries);
+TDecodedSettings DecodeSettingsBlock(std::span<const std::uint8_t, SettingsBlockSize> block,
+                                     TDecoderType decoderType, TDecoderSeries decoderSeries);
 
 struct TDecodedUser {
   std::string Code;
@@ -48,14 +48,14 @@ struct TDecodedUser {
   TOutputMode Output2Mode = omDisabled; // decoded on a QOR2 only, else omDisabled
   bool operator==(const TDecodedUser &) const = default;
 };
-TDecodedUser DecodeUserRecord(std::span<const std::uint8_t, UserRecordSize> record, int decoderType);
+TDecodedUser DecodeUserRecord(std::span<const std::uint8_t, UserRecordSize> record, TDecoderType decoderType);
 // A mode outside omDisabled..omToggle is written as omDisabled, so it can never reach the code's
 // nibbles; the output 2 mode is written on a QOR2 only.
-TUserRecord EncodeUserRecord(const TUserCode &user, int decoderType);
+TUserRecord EncodeUserRecord(const TUserCode &user, TDecoderType decoderType);
 
 // The byte written to location 90 for a default code mode index. An index with no entry
 // gives the first entry's value (5 on a QOR2, 1 "Momentary" on a QOR1).
-std::uint8_t DefaultCodeModeValue(int index, int decoderType);
+std::uint8_t DefaultCodeModeValue(int index, TDecoderType decoderType);
 
 // The two value bytes of an output setting frame (location 80 + k, frame bytes 8 and 9): the
 // value's low byte and 0x00, or for DOTL time (k = 5) its high and low bytes. A selection
@@ -73,4 +73,4 @@ extern const std::array<TOptionLocation, 4> OptionLocations;
 
 // The value byte of a series 3 option frame (locations 90, 91, 98, 99): the selection index,
 // or for 90 its DefaultCodeModeValue. -1 travels as 0xFF; any other location gives 0xFF.
-std::uint8_t OptionLocationByte(int location, const TDecoderSettings &settings, int decoderType);
+std::uint8_t OptionLocationByte(int location, const TDecoderSettings &settings, TDecoderType decoderType);

@@ -31,14 +31,14 @@ void TakeHeldOptions(TDecoderConfiguration &result, const TDecodedSettings &deco
 
 // A slot as the decoder keeps what was sent for it: the record's code and modes, and a blank
 // slot blank with both outputs disabled.
-TUserCode AsStored(const TUserCode &user, int decoderType) {
+TUserCode AsStored(const TUserCode &user, TDecoderType decoderType) {
   if (user.IsBlank())
     return {};
   const TDecodedUser decoded = DecodeUserRecord(EncodeUserRecord(user, decoderType), decoderType);
   return {decoded.Code, decoded.Output1Mode, decoded.Output2Mode};
 }
 
-TUserCode HeldUser(const TMemoryRead &held, int slot, int decoderType) {
+TUserCode HeldUser(const TMemoryRead &held, int slot, TDecoderType decoderType) {
   if (slot >= held.RecordsReceived())
     return {};
   const TDecodedUser decoded = DecodeUserRecord(held.Record(slot), decoderType);
@@ -69,7 +69,7 @@ TDecoderConfiguration HeldConfiguration(const TDecoderConfiguration &sent, const
       DecodeSettingsBlock(held.Settings, sent.DecoderType(), sent.DecoderSeries());
   if (scope.ManagementCode && decoded.ManagementCodeBytes != sent.Settings.ManagementCodeBytes())
     result.Settings.SetManagementCode(decoded.ManagementCode());
-  if (scope.Settings && sent.DecoderSeries() > 0)
+  if (scope.Settings && !sent.IsSeries1())
     TakeHeldSettings(result, decoded);
   if (scope.Settings && sent.IsSeries3())
     TakeHeldOptions(result, decoded);

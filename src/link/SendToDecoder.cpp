@@ -81,7 +81,7 @@ public:
   bool MismatchRefused() const { return MismatchRefused_; }
 
 private:
-  bool IsSeries1() const { return Config_.DecoderSeries() == 0; }
+  bool IsSeries1() const { return Config_.IsSeries1(); }
   bool IsSeries3() const { return Config_.IsSeries3(); }
   bool IsEarlyRevision() const { return Config_.DecoderRevision.empty() || Config_.DecoderRevision == "'a'"; }
   bool IsEarlyQOR2() const {

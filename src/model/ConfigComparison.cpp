@@ -59,15 +59,15 @@ private:
   }
 
   void CompareIdentity() {
-    Add(ChoiceDifference("Decoder type", Left_, Right_, TChoice::DecoderType, Left_.DecoderType(),
-                         Right_.DecoderType()));
-    Add(ChoiceDifference("Decoder series", Left_, Right_, TChoice::DecoderSeries, Left_.DecoderSeries(),
-                         Right_.DecoderSeries()));
+    Add(ChoiceDifference("Decoder type", Left_, Right_, TChoice::DecoderType, ListIndex(Left_.DecoderType()),
+                         ListIndex(Right_.DecoderType())));
+    Add(ChoiceDifference("Decoder series", Left_, Right_, TChoice::DecoderSeries, ListIndex(Left_.DecoderSeries()),
+                         ListIndex(Right_.DecoderSeries())));
   }
 
   // A series 1 decoder takes no output settings; output 2 belongs to a QOR2.
   void CompareOutputs() {
-    if (Left_.DecoderSeries() == 0)
+    if (Left_.IsSeries1())
       return;
     const int outputs = Left_.IsQOR2() ? 2 : 1;
     for (int n = 0; n < outputs; ++n)

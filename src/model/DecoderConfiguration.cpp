@@ -149,16 +149,12 @@ TDecoderConfiguration::TDecoderConfiguration() {
   ApplyIdentityRules();
 }
 
-void TDecoderConfiguration::SetDecoderType(int type) {
-  if (type < 0 || type >= ChoiceCount(TChoice::DecoderType))
-    return; // no such decoder: keep the one there is
+void TDecoderConfiguration::SetDecoderType(TDecoderType type) {
   DecoderType_ = type;
   ApplyIdentityRules();
 }
 
-void TDecoderConfiguration::SetDecoderSeries(int series) {
-  if (series < 0 || series >= ChoiceCount(TChoice::DecoderSeries))
-    return;
+void TDecoderConfiguration::SetDecoderSeries(TDecoderSeries series) {
   DecoderSeries_ = series;
   ApplyIdentityRules();
 }
@@ -174,7 +170,7 @@ void TDecoderConfiguration::SetSavedDefaultCodeMode(int index) {
   Settings.DefaultCodeMode = ChoiceOrNone(TChoice::DefaultCodeMode, index);
 }
 
-void TDecoderConfiguration::SetIdentity(int type, int series) {
+void TDecoderConfiguration::SetIdentity(TDecoderType type, TDecoderSeries series) {
   SetDecoderType(type);
   SetDecoderSeries(series);
 }

@@ -15,6 +15,13 @@
 
 enum TOutputMode : std::uint8_t { omDisabled = 0, omMomentary = 1, omToggle = 2 };
 
+// Which decoder a configuration is for. The settings panel's lists, the settings file's
+// "DecoderType" value and the identification bytes each number them their own way: each is
+// converted at its edge, in one function (SettingsTable.h: ListIndex, DecoderTypeAt; the
+// settings file; the link's identification).
+enum class TDecoderType : std::uint8_t { QOR1, QOR2 };
+enum class TDecoderSeries : std::uint8_t { Series1, Series2, Series3 };
+
 inline constexpr int MaxUsers = 800;
 inline constexpr int MaxCodeLength = 9;
 // In characters (Unicode code points), after cleaning (CleanUserText).
@@ -145,19 +152,18 @@ class TDecoderConfiguration {
 public:
   TDecoderConfiguration();
 
-  int DecoderType() const { return DecoderType_; }
-  int DecoderSeries() const { return DecoderSeries_; }
+  TDecoderType DecoderType() const { return DecoderType_; }
+  TDecoderSeries DecoderSeries() const { return DecoderSeries_; }
   // Each setter runs the identity rules afterwards, as the settings panel's reaction does.
-  // A type or series that has no entry in its list is ignored.
-  void SetDecoderType(int type);
-  void SetDecoderSeries(int series);
+  void SetDecoderType(TDecoderType type);
+  void SetDecoderSeries(TDecoderSeries series);
   void SetSeries2Compatibility(int index);
   // Default Code Mode as a saved file gives it. Outside native series 3 the list keeps the
   // entries of the series 3 decoder it had, so an entry only a QOR2 series 3 lists means the
   // list had kept those: it has them again, and the setting is not lost.
   void SetSavedDefaultCodeMode(int index);
   // Sets type and series together and runs the rules once for each, in that order.
-  void SetIdentity(int type, int series);
+  void SetIdentity(TDecoderType type, TDecoderSeries series);
   // The identity rules: user count, egress and default code mode meanings.
   void ApplyIdentityRules();
 
@@ -169,9 +175,9 @@ public:
 
   int UserCount() const { return UserCount_; }
   // A series 1 decoder takes user codes only, no settings.
-  bool IsSeries1() const { return DecoderSeries_ == 0; }
-  bool IsSeries3() const { return DecoderSeries_ == 2; }
-  bool IsQOR2() const { return DecoderType_ == 1; }
+  bool IsSeries1() const { return DecoderSeries_ == TDecoderSeries::Series1; }
+  bool IsSeries3() const { return DecoderSeries_ == TDecoderSeries::Series3; }
+  bool IsQOR2() const { return DecoderType_ == TDecoderType::QOR2; }
   // Series 3 without Series 2 compatibility: four egress entries, 600 or 800 users.
   bool IsNativeSeries3() const { return IsSeries3() && Settings.Series2Compatibility == 0; }
 
@@ -191,8 +197,8 @@ public:
   bool operator==(const TDecoderConfiguration &) const = default;
 
 private:
-  int DecoderType_ = 0;
-  int DecoderSeries_ = 2;
+  TDecoderType DecoderType_ = TDecoderType::QOR1;
+  TDecoderSeries DecoderSeries_ = TDecoderSeries::Series3;
   int UserCount_ = 600;
   int DefaultCodeModeEntries_ = 2; // the list keeps its entries outside native series 3
 };

@@ -40,7 +40,7 @@ std::vector<TItem> ItemsCompared(const TDecoderConfiguration &decoder, const TDe
                                  const TSendPlanOptions &options) {
   using TKind = TItem::TKind;
   std::vector<TItem> items;
-  const bool series1 = decoder.DecoderSeries() == 0;
+  const bool series1 = decoder.IsSeries1();
   if (!series1)
     items.push_back({TKind::ManagementCode});
   if (options.Settings && !series1) {

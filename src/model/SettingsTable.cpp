@@ -21,6 +21,34 @@ constexpr std::array DTAEntries{"Each DTA to its door"sv, "Both doors from eithe
 
 } // namespace
 
+int ListIndex(TDecoderType type) {
+  return static_cast<int>(type);
+}
+
+int ListIndex(TDecoderSeries series) {
+  return static_cast<int>(series);
+}
+
+std::optional<TDecoderType> DecoderTypeAt(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= DecoderTypeEntries.size())
+    return std::nullopt;
+  return static_cast<TDecoderType>(index);
+}
+
+std::optional<TDecoderSeries> DecoderSeriesAt(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= DecoderSeriesEntries.size())
+    return std::nullopt;
+  return static_cast<TDecoderSeries>(index);
+}
+
+std::string_view DecoderTypeName(TDecoderType type) {
+  return DecoderTypeEntries[static_cast<std::size_t>(ListIndex(type))];
+}
+
+int SeriesNumber(TDecoderSeries series) {
+  return ListIndex(series) + 1;
+}
+
 std::span<const std::string_view> ChoiceEntries(const TDecoderConfiguration &config, TChoice choice) {
   switch (choice) {
   case TChoice::DecoderType:

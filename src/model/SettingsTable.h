@@ -3,6 +3,7 @@
 #include "model/DecoderConfiguration.h"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -18,6 +19,17 @@ inline constexpr int ManagementCodeLocation = 9;
 inline constexpr const char *DecoderTypeKey = "DecoderType";
 inline constexpr const char *ManagementCodeKey = "ManagementCode";
 inline constexpr const char *UserKeyPrefix = "User";
+
+// The settings panel's Decoder Type and Series lists: the entry of each identity, and the
+// identity of an entry (none for an index without one).
+int ListIndex(TDecoderType type);
+int ListIndex(TDecoderSeries series);
+std::optional<TDecoderType> DecoderTypeAt(int index);
+std::optional<TDecoderSeries> DecoderSeriesAt(int index);
+// "QOR1" or "QOR2", as the type list shows it.
+std::string_view DecoderTypeName(TDecoderType type);
+// 1, 2 or 3, as the user reads it ("series 3").
+int SeriesNumber(TDecoderSeries series);
 
 // The series 3 options, in settings file order. Key is the control's and the file key's name,
 // Label the settings panel's (and report's) row label.

@@ -92,10 +92,10 @@ TReportSection SettingsSection(const TDecoderConfiguration &config) {
     section.ColumnSamples << QStringLiteral("Code 000 or 001 & Any Other,   ");
 
   auto &rows = section.Rows;
-  rows.push_back(
-      {QStringLiteral("Decoder"), SettingText(config, TChoice::DecoderType, config.DecoderType()) +
-                                      QStringLiteral(" Series ") +
-                                      SettingText(config, TChoice::DecoderSeries, config.DecoderSeries())});
+  rows.push_back({QStringLiteral("Decoder"),
+                  SettingText(config, TChoice::DecoderType, ListIndex(config.DecoderType())) +
+                      QStringLiteral(" Series ") +
+                      SettingText(config, TChoice::DecoderSeries, ListIndex(config.DecoderSeries()))});
   rows.push_back({QStringLiteral("Management Code"), Text(settings.ManagementCode())});
   rows.push_back(EmptyRow);
   if (qor2)

@@ -60,8 +60,8 @@ const TLocationLayout *LayoutFor(int location) {
 
 // Bit sets a decoder takes at location 90: output 1 momentary 1, toggle 2; output 2
 // momentary 4, toggle 8. A QOR1 has output 1 only.
-bool IsCodeModeValue(int value, TQorType type) {
-  if (type == TQorType::QOR1)
+bool IsCodeModeValue(int value, TDecoderType type) {
+  if (type == TDecoderType::QOR1)
     return value == 1 || value == 2;
   constexpr std::array<int, 8> qor2Values{5, 10, 9, 1, 6, 2, 4, 8};
   return std::find(qor2Values.begin(), qor2Values.end(), value) != qor2Values.end();
@@ -105,7 +105,7 @@ constexpr std::string_view SaveHeader = "KEBQOR-SIM MEMORY 1";
 
 } // namespace
 
-TDecoderMemory::TDecoderMemory(TQorType type, int series) : Type_(type), Series_(series) {
+TDecoderMemory::TDecoderMemory(TDecoderType type, TDecoderSeries series) : Type_(type), Series_(series) {
   // Bytes the program does not use carry something other than zero, so that a reader that
   // looks at the wrong byte shows it.
   for (std::size_t i = 0; i < Block_.size(); ++i)
@@ -113,7 +113,7 @@ TDecoderMemory::TDecoderMemory(TQorType type, int series) : Type_(type), Series_
   Block_[EgressEdgeByte] = Block_[EgressEdgeByte + 1] = 0xFF;
   Block_[OptionFlagsByte] = 0xFF;
   // Both outputs start from the program's own start values, on a QOR1 too.
-  Type_ = TQorType::QOR2;
+  Type_ = TDecoderType::QOR2;
   const TOutputSettings factory;
   for (int output = 1; output <= 2; ++output) {
     Block_[FlagsByte + output - 1] = 0xFF;
@@ -121,7 +121,7 @@ TDecoderMemory::TDecoderMemory(TQorType type, int series) : Type_(type), Series_
       SetLocation(output, 80 + field.Index, OutputValue(field, factory));
   }
   Type_ = type;
-  Block_[CodeModeByte] = type == TQorType::QOR2 ? 5 : 1; // both momentary
+  Block_[CodeModeByte] = type == TDecoderType::QOR2 ? 5 : 1; // both momentary
   SetManagementCodeBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
   Users_.fill(0xFF);
 }
@@ -131,7 +131,7 @@ bool TDecoderMemory::SetLocation(int output, int location, int value) {
   if (!layout || value < layout->Min || value > layout->Max)
     return false;
   const bool isOption = location >= 90;
-  if (!isOption && output != 1 && !(output == 2 && Type_ == TQorType::QOR2))
+  if (!isOption && output != 1 && !(output == 2 && Type_ == TDecoderType::QOR2))
     return false;
   const int n = isOption ? 0 : output - 1;
   const auto at = [this](int index) -> std::uint8_t & { return Block_[static_cast<std::size_t>(index)]; };
@@ -140,7 +140,7 @@ bool TDecoderMemory::SetLocation(int output, int location, int value) {
     at(layout->Base + n) = WithBits(at(layout->Base + n), layout->Shift, 1, 1 - value);
     break;
   case TFieldKind::InvertedPair:
-    if (location == 98 && Type_ != TQorType::QOR2)
+    if (location == 98 && Type_ != TDecoderType::QOR2)
       return false;
     at(layout->Base + n) = WithBits(at(layout->Base + n), layout->Shift, 2, 3 - value);
     break;
@@ -152,10 +152,10 @@ bool TDecoderMemory::SetLocation(int output, int location, int value) {
     at(layout->Base + 2 * n + 1) = static_cast<std::uint8_t>(value & 0xFF);
     break;
   case TFieldKind::Egress:
-    if (Series_ != 3 && value > 1)
+    if (Series_ != TDecoderSeries::Series3 && value > 1)
       return false;
     at(layout->Base + n) = WithBits(at(layout->Base + n), layout->Shift, 1, 1 - (value & 1));
-    if (Series_ == 3)
+    if (Series_ == TDecoderSeries::Series3)
       at(EgressEdgeByte + n) = WithBits(at(EgressEdgeByte + n), 0, 1, 1 - (value >> 1));
     break;
   case TFieldKind::CodeMode:
@@ -184,7 +184,7 @@ std::optional<int> TDecoderMemory::Location(int output, int location) const {
     return at(layout->Base + 2 * n) * 256 + at(layout->Base + 2 * n + 1);
   case TFieldKind::Egress: {
     const int level = 1 - BitsOf(at(layout->Base + n), layout->Shift, 1);
-    const int edge = Series_ == 3 ? 1 - BitsOf(at(EgressEdgeByte + n), 0, 1) : 0;
+    const int edge = Series_ == TDecoderSeries::Series3 ? 1 - BitsOf(at(EgressEdgeByte + n), 0, 1) : 0;
     return level + 2 * edge;
   }
   case TFieldKind::CodeMode:
@@ -220,13 +220,13 @@ bool TDecoderMemory::HasManagementCode() const {
 }
 
 bool TDecoderMemory::Series2Compatibility() const {
-  return Series_ == 3 && Location(0, 99) == 1;
+  return Series_ == TDecoderSeries::Series3 && Location(0, 99) == 1;
 }
 
 int TDecoderMemory::Capacity() const {
-  if (Series_ != 3 || Series2Compatibility())
+  if (Series_ != TDecoderSeries::Series3 || Series2Compatibility())
     return 400;
-  return Type_ == TQorType::QOR2 ? 800 : 600;
+  return Type_ == TDecoderType::QOR2 ? 800 : 600;
 }
 
 TUserRecord TDecoderMemory::Record(int slot) const {
@@ -252,7 +252,7 @@ int TDecoderMemory::Mode(int slot, int output) const {
 void TDecoderMemory::SetUser(int slot, std::string_view code, TOutputMode output1, TOutputMode output2) {
   TUserRecord record{0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   EncodeDigitNibblesInto(code, MaxCodeLength, record);
-  const int output2Bits = Type_ == TQorType::QOR2 ? output2 : 0;
+  const int output2Bits = Type_ == TDecoderType::QOR2 ? output2 : 0;
   record[4] = static_cast<std::uint8_t>((record[4] & 0xF0) | output1 | (output2Bits << 2));
   SetRecord(slot, record);
 }

@@ -10,9 +10,6 @@
 #include <string>
 #include <string_view>
 
-// The identification type byte of a QOR decoder.
-enum class TQorType : std::uint8_t { QOR1 = 1, QOR2 = 2 };
-
 // What a virtual decoder remembers: the 48-byte settings block exactly as a read returns it
 // (memory locations 80 to 99 live inside it, the management code in bytes 43 to 47) and 800
 // five-byte user records. This is the decoder's own side of the encoding: writes to a memory
@@ -23,10 +20,11 @@ public:
 
   // Factory state: the settings the program starts with, no management code, every slot
   // blank (0xFF x5).
-  explicit TDecoderMemory(TQorType type = TQorType::QOR2, int series = 3);
+  explicit TDecoderMemory(TDecoderType type = TDecoderType::QOR2,
+                          TDecoderSeries series = TDecoderSeries::Series3);
 
-  TQorType Type() const { return Type_; }
-  int Series() const { return Series_; }
+  TDecoderType Type() const { return Type_; }
+  TDecoderSeries Series() const { return Series_; }
 
   const TSettingsBlock &SettingsBlock() const { return Block_; }
   void SetSettingsBlock(const TSettingsBlock &block) { Block_ = block; }
@@ -77,8 +75,8 @@ public:
   bool operator==(const TDecoderMemory &) const = default;
 
 private:
-  TQorType Type_;
-  int Series_;
+  TDecoderType Type_;
+  TDecoderSeries Series_;
   TSettingsBlock Block_{};
   std::array<std::uint8_t, Slots * UserRecordSize> Users_{};
 };

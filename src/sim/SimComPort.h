@@ -90,7 +90,7 @@ private:
 
 // A virtual decoder with a simulated port and clock, ready for GetFromDecoder and
 // SendToDecoder:
-//   TSimulatedLine line({.Type = TQorType::QOR1, .Series = 2});
+//   TSimulatedLine line({.Type = TDecoderType::QOR1, .Series = TDecoderSeries::Series2});
 //   GetFromDecoder(config, line.Port(), line.Clock(), host, true, true);
 class TSimulatedLine {
 public:

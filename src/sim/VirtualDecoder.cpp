@@ -29,6 +29,10 @@ constexpr std::uint8_t FirstHeader = 0x01;
 constexpr std::uint8_t RepeatHeader = 0x02;
 
 constexpr std::uint8_t SeriesByte2 = 0x22; // '"'
+// The type as identification names it: 0x01 QOR1, 0x02 QOR2.
+std::uint8_t TypeByte(TDecoderType type) {
+  return type == TDecoderType::QOR2 ? 0x02 : 0x01;
+}
 constexpr std::uint8_t SeriesByte3 = 0x23; // '#'
 
 constexpr std::uint8_t KeypadAccepted = 0x46;
@@ -71,16 +75,16 @@ std::span<const std::uint8_t, 5> FiveAt(std::span<const std::uint8_t> frame, std
 TVirtualDecoder::TVirtualDecoder(const TVirtualDecoderOptions &options)
     : Options_(options), Memory_(options.Type, options.Series), ProgramButton_(options.ProgramButtonPressed) {
   Memory_.SetManagementCode(options.ManagementCode);
-  if (options.Series == 3 && options.Series2Compatibility)
+  if (options.Series == TDecoderSeries::Series3 && options.Series2Compatibility)
     Memory_.SetLocation(0, 99, 1);
 }
 
 bool TVirtualDecoder::IsEarlyRevision() const {
-  return Options_.Series == 3 && (Options_.Revision == 0 || Options_.Revision == 'a');
+  return Options_.Series == TDecoderSeries::Series3 && (Options_.Revision == 0 || Options_.Revision == 'a');
 }
 
 bool TVirtualDecoder::IsEarlyQOR2() const {
-  return Options_.Series == 3 && Options_.Type == TQorType::QOR2 &&
+  return Options_.Series == TDecoderSeries::Series3 && Options_.Type == TDecoderType::QOR2 &&
          (Options_.Revision == 0 || Options_.Revision == 'a' || Options_.Revision == 'b');
 }
 
@@ -98,7 +102,7 @@ void TVirtualDecoder::Receive(std::span<const std::uint8_t> bytes) {
 void TVirtualDecoder::LineQuiet(std::uint32_t milliseconds) {
   if (milliseconds >= FrameGapLimit)
     Pending_.clear();
-  if (Options_.Series == 1 && Transfer_ == TTransfer::AwaitSettingsSignal &&
+  if (Options_.Series == TDecoderSeries::Series1 && Transfer_ == TTransfer::AwaitSettingsSignal &&
       milliseconds >= Series1SignalWait)
     Transfer_ = TTransfer::None;
 }
@@ -188,7 +192,7 @@ void TVirtualDecoder::HandleLongFrame(std::span<const std::uint8_t> frame) {
 }
 
 void TVirtualDecoder::HandleShortFrame(std::span<const std::uint8_t> frame) {
-  if (Options_.Series != 3)
+  if (Options_.Series != TDecoderSeries::Series3)
     return; // older decoders do not know the short form
   if (frame[1] == CommandMarker) {
     HandleCommand(frame[2], FiveAt(frame, 3), false, Session_);
@@ -202,7 +206,7 @@ void TVirtualDecoder::HandleShortFrame(std::span<const std::uint8_t> frame) {
 }
 
 void TVirtualDecoder::HandleDoubleFrame(std::span<const std::uint8_t> frame) {
-  if (Options_.Series != 3)
+  if (Options_.Series != TDecoderSeries::Series3)
     return;
   const int slot = frame[1] * 256 + frame[2];
   if (!Session_)
@@ -236,7 +240,7 @@ void TVirtualDecoder::HandleCommand(std::uint8_t command, std::span<const std::u
     if (longForm)
       Reply(TSimStep::IdentifyReply, -1, IdentifyReply());
     else
-      Reply(TSimStep::ShortIdentifyReply, -1, {static_cast<std::uint8_t>(Options_.Type), SeriesByte2});
+      Reply(TSimStep::ShortIdentifyReply, -1, {TypeByte(Options_.Type), SeriesByte2});
     return;
   case ReadRevision:
     if (!longForm)
@@ -251,7 +255,7 @@ void TVirtualDecoder::HandleCommand(std::uint8_t command, std::span<const std::u
       Reply(TSimStep::HeaderByte, 0, {Refused});
     return;
   case SetCode:
-    if (!codeAccepted || Options_.Series == 1)
+    if (!codeAccepted || Options_.Series == TDecoderSeries::Series1)
       Reply(TSimStep::ManagementCodeReply, -1, {Refused});
     else
       SetManagementCode(data);
@@ -270,7 +274,7 @@ void TVirtualDecoder::HandleCommand(std::uint8_t command, std::span<const std::u
 bool TVirtualDecoder::CodeAccepted(std::span<const std::uint8_t> code) const {
   if (!Memory_.HasManagementCode())
     return true;
-  if (Options_.Series == 2 && ProgramButton_)
+  if (Options_.Series == TDecoderSeries::Series2 && ProgramButton_)
     return true;
   const TManagementCodeBytes own = Memory_.ManagementCodeBytes();
   return std::equal(own.begin(), own.end(), code.begin(), code.end());
@@ -279,24 +283,24 @@ bool TVirtualDecoder::CodeAccepted(std::span<const std::uint8_t> code) const {
 // --- identification ---
 
 std::vector<std::uint8_t> TVirtualDecoder::IdentifyReply() const {
-  const auto type = static_cast<std::uint8_t>(Options_.Type);
+  const std::uint8_t type = TypeByte(Options_.Type);
   switch (Options_.Series) {
-  case 1:
+  case TDecoderSeries::Series1:
     return {Refused};
-  case 2:
+  case TDecoderSeries::Series2:
     return {type, SeriesByte2};
-  default:
-    if (Options_.Revision != 0 && !Options_.ShortIdentify)
-      return {type, SeriesByte3, static_cast<std::uint8_t>(Options_.Revision)};
-    return {type, SeriesByte2}; // an older series 3 shows itself only to the short identify
+  case TDecoderSeries::Series3:
+    break;
   }
+  if (Options_.Revision != 0 && !Options_.ShortIdentify)
+    return {type, SeriesByte3, static_cast<std::uint8_t>(Options_.Revision)};
+  return {type, SeriesByte2}; // an older series 3 shows itself only to the short identify
 }
 
 std::vector<std::uint8_t> TVirtualDecoder::RevisionReply() const {
   if (Options_.Revision == 0)
     return {Refused};
-  return {static_cast<std::uint8_t>(Options_.Type), SeriesByte3,
-          static_cast<std::uint8_t>(Options_.Revision)};
+  return {TypeByte(Options_.Type), SeriesByte3, static_cast<std::uint8_t>(Options_.Revision)};
 }
 
 // --- the write side ---
@@ -306,7 +310,8 @@ void TVirtualDecoder::SetSetting(std::uint8_t locationByte, std::span<const std:
   const bool isOption = location >= 90;
   const int output = isOption ? 0 : data[0];
   const auto refuse = [&] { Reply(TSimStep::SettingLocation, location, {Refused}, output); };
-  if (Options_.Series == 1 || (isOption && Options_.Series != 3) || (isOption && data[0] != 0x01))
+  if (Options_.Series == TDecoderSeries::Series1 ||
+      (isOption && Options_.Series != TDecoderSeries::Series3) || (isOption && data[0] != 0x01))
     return refuse();
   if (IsEarlyRevision() && !ProgramButton_)
     return refuse(); // early series 3: settings only in program mode
@@ -375,7 +380,7 @@ void TVirtualDecoder::StoreUsers(int first, std::span<const std::uint8_t> record
 std::vector<std::uint8_t> TVirtualDecoder::HeldReply(int holder) const {
   std::vector<std::uint8_t> reply{HeldByOther, static_cast<std::uint8_t>(holder >> 8),
                                   static_cast<std::uint8_t>(holder & 0xFF)};
-  if (Options_.Series == 3)
+  if (Options_.Series == TDecoderSeries::Series3)
     reply.push_back(Accepted);
   return reply;
 }

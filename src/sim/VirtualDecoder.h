@@ -12,8 +12,8 @@
 
 // Which decoder sits behind the virtual KEB.
 struct TVirtualDecoderOptions {
-  TQorType Type = TQorType::QOR2;
-  int Series = 3;      // 1, 2 or 3
+  TDecoderType Type = TDecoderType::QOR2;
+  TDecoderSeries Series = TDecoderSeries::Series3;
   char Revision = 'c'; // series 3: its letter, or 0 for none (an older decoder)
   // Series 3 with a letter only: answers the long identify with 2 bytes, then the short
   // identify and the revision query. Without a letter a series 3 always answers that way.
@@ -73,9 +73,6 @@ public:
 
   // --- the decoder ---
   const TVirtualDecoderOptions &Options() const { return Options_; }
-  // Model numbering: 0 QOR1 / 1 QOR2, series 0..2.
-  int DecoderType() const { return Options_.Type == TQorType::QOR2 ? 1 : 0; }
-  int DecoderSeries() const { return Options_.Series - 1; }
   // Series 3 revision empty or 'a': settings are refused until the button is pressed.
   bool IsEarlyRevision() const;
   // QOR2 series 3 with revision empty, 'a' or 'b': stores location 88 but answers 'B'.

@@ -226,11 +226,13 @@ void TSettingsPanel::TImpl::CreateIdentity() {
   codeLabel->setBuddy(ManagementCode);
 
   QObject::connect(DecoderType, &QComboBox::activated, &Owner, [this](int index) {
-    Config.SetDecoderType(index);
+    if (const std::optional<TDecoderType> type = DecoderTypeAt(index))
+      Config.SetDecoderType(*type);
     Owner.DecoderTypeSeriesChange(false);
   });
   QObject::connect(DecoderSeries, &QComboBox::activated, &Owner, [this](int index) {
-    Config.SetDecoderSeries(index);
+    if (const std::optional<TDecoderSeries> series = DecoderSeriesAt(index))
+      Config.SetDecoderSeries(*series);
     Owner.DecoderTypeSeriesChange(true);
   });
   QObject::connect(ManagementCode, &QLineEdit::textChanged, &Owner, [this] { ManagementCodeChange(); });
@@ -324,8 +326,8 @@ void TSettingsPanel::TImpl::ArrangeTabOrder() {
 }
 
 void TSettingsPanel::TImpl::ShowIdentity() {
-  DecoderType->setCurrentIndex(Config.DecoderType());
-  DecoderSeries->setCurrentIndex(Config.DecoderSeries());
+  DecoderType->setCurrentIndex(ListIndex(Config.DecoderType()));
+  DecoderSeries->setCurrentIndex(ListIndex(Config.DecoderSeries()));
   DecoderRevisionLabel->setText(QString::fromStdString(Config.DecoderRevision));
   DecoderRevisionLabel->adjustSize();
 }

@@ -3,6 +3,7 @@
 
 #include "files/SettingsFile.h"
 #include "support/CaseName.h"
+#include "support/SampleDecoders.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,7 +16,7 @@ class CliDiffTest : public TCliFolderTest {};
 
 TDecoderConfiguration SampleConfig() {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.Settings.SetManagementCode("4321");
   config.UserCodes[0] = {"1234", omMomentary, omToggle};
   config.UserCodes[12] = {"1212", omToggle, omDisabled};
@@ -47,7 +48,7 @@ TEST_F(CliDiffTest, TwoFilesPrintTheirDifferencesAndExit8) {
 // series 3 one lists the identity, not the users the QOR1 does not have.
 TEST_F(CliDiffTest, AnotherIdentityIsComparedAsTheFirstFileTakesIt) {
   TDecoderConfiguration qor1 = SampleConfig();
-  qor1.SetIdentity(0, 1);
+  Qor1Series2.ApplyTo(qor1);
   TDecoderConfiguration qor2 = SampleConfig();
   qor2.UserCodes[450] = {"450", omMomentary, omDisabled};
   const TRunResult result = RunCliProgram({"diff", WriteConfig("q1.qor", qor1), WriteConfig("q2.qor", qor2)});

@@ -6,6 +6,7 @@
 
 #include "files/UserCsv.h"
 #include "support/CaseName.h"
+#include "support/SampleDecoders.h"
 
 #include <QFile>
 
@@ -18,7 +19,7 @@ namespace {
 
 TDecoderConfiguration Site() {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.Settings.SetManagementCode("");
   config.UserCodes[0] = {"1234", omMomentary, omToggle};
   config.UserCodes[9] = {"98765", omToggle, omDisabled};

@@ -8,6 +8,7 @@
 #include "files/Backups.h"
 #include "files/SettingsFile.h"
 #include "support/CaseName.h"
+#include "support/SampleDecoders.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,9 +30,8 @@ protected:
     return FileBytes(out);
   }
 
-  static TDecoderConfiguration Config(int type, int series) {
-    TDecoderConfiguration config;
-    config.SetIdentity(type, series);
+  static TDecoderConfiguration Config(TSampleDecoder decoder) {
+    TDecoderConfiguration config = decoder.Configuration();
     config.Settings.SetManagementCode("2468");
     config.UserCodes[0] = {"1000", omMomentary, omToggle};
     config.UserCodes[6] = {"1006", omToggle, omMomentary};
@@ -43,8 +43,7 @@ protected:
 struct TCliFaultCase {
   const char *Name;
   QStringList SimArguments;
-  int Type;
-  int Series;
+  TSampleDecoder Decoder;
   const char *Difference;
 };
 
@@ -54,7 +53,7 @@ TEST_P(CliWriteFaultTest, ExitsWith8NamingTheItemOnStandardError) {
   const TCliFaultCase &c = GetParam();
   TSimProcess sim(c.SimArguments);
   ASSERT_FALSE(sim.Path().isEmpty());
-  const QString file = WriteConfig("send.qor", Config(c.Type, c.Series));
+  const QString file = WriteConfig("send.qor", Config(c.Decoder));
   const TRunResult send = RunCliProgram({"send", "--port", sim.Path(), file});
   EXPECT_EQ(send.ExitCode, 8) << send.Err.constData();
   EXPECT_TRUE(send.Out.isEmpty());
@@ -68,33 +67,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cli, CliWriteFaultTest,
     ::testing::Values(TCliFaultCase{"DropSlotSeries3",
                                     {"--type", "QOR2", "--series", "3", "--drop-slot", "6"},
-                                    1,
-                                    2,
+                                    Qor2Series3,
                                     "User 006 code: 1006 -> (blank)"},
                       TCliFaultCase{"DropSlotSeries2",
                                     {"--type", "QOR1", "--series", "2", "--drop-slot", "7"},
-                                    0,
-                                    1,
+                                    Qor1Series2,
                                     "User 007 code: 1007 -> (blank)"},
                       TCliFaultCase{"AlterSlotSeries3",
                                     {"--type", "QOR1", "--series", "3", "--alter-slot", "0"},
-                                    0,
-                                    2,
+                                    Qor1Series3,
                                     "User 000 code: 1000 -> 2000"},
                       TCliFaultCase{"AlterSlotSeries2",
                                     {"--type", "QOR2", "--series", "2", "--alter-slot", "6"},
-                                    1,
-                                    1,
+                                    Qor2Series2,
                                     "User 006 code: 1006 -> 2006"},
                       TCliFaultCase{"KeptCodeSeries3",
                                     {"--type", "QOR2", "--series", "3", "--ignore-management-code-change"},
-                                    1,
-                                    2,
+                                    Qor2Series3,
                                     "Management code: 2468 -> (blank)"},
                       TCliFaultCase{"KeptCodeSeries2",
                                     {"--type", "QOR1", "--series", "2", "--ignore-management-code-change"},
-                                    0,
-                                    1,
+                                    Qor1Series2,
                                     "Management code: 2468 -> (blank)"}),
     CaseName);
 
@@ -102,7 +95,8 @@ TEST_F(CliSafeSendTest, AHealthyDecoderExits0AndTheBackupIsListed) {
   TSimProcess sim({"--type", "QOR2", "--series", "3", "--sample-users", "4"});
   const QByteArray before = Held(sim.Path());
   const QStringList earlier = ListBackups(BackupsFolder());
-  const TRunResult send = RunCliProgram({"send", "--port", sim.Path(), WriteConfig("s.qor", Config(1, 2))});
+  const TRunResult send =
+      RunCliProgram({"send", "--port", sim.Path(), WriteConfig("s.qor", Config(Qor2Series3))});
   EXPECT_EQ(send.ExitCode, 0) << send.Err.constData();
   EXPECT_TRUE(send.Err.isEmpty()) << send.Err.constData();
 
@@ -119,7 +113,7 @@ TEST_F(CliSafeSendTest, AHealthyDecoderExits0AndTheBackupIsListed) {
 TEST_F(CliSafeSendTest, AMismatchExits9BeforeAnyWriteUnlessAccepted) {
   TSimProcess sim({"--type", "QOR1", "--series", "2"});
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.UserCodes[1] = {"1111", omMomentary, omToggle};
   config.UserCodes[450] = {"4500", omMomentary, omToggle};
   config.UserCodes[700] = {"7000", omMomentary, omToggle};
@@ -147,7 +141,7 @@ TEST_F(CliSafeSendTest, AMismatchExits9BeforeAnyWriteUnlessAccepted) {
 TEST_F(CliSafeSendTest, ACompatibilityFileToANativeSeries3Exits9UnlessAccepted) {
   TSimProcess sim({"--type", "QOR2", "--series", "3", "--sample-users", "800"});
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.SetSeries2Compatibility(1);
   config.UserCodes[1] = {"1111", omMomentary, omToggle};
   const QString file = WriteConfig("compatibility.qor", config);
@@ -183,7 +177,8 @@ TEST_F(CliSafeSendTest, ABackupThatCannotBeWrittenExits73AndSendsNothing) {
   blocker.close();
   const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", blocked.toLocal8Bit());
-  const TRunResult send = RunCliProgram({"send", "--port", sim.Path(), WriteConfig("s.qor", Config(1, 2))});
+  const TRunResult send =
+      RunCliProgram({"send", "--port", sim.Path(), WriteConfig("s.qor", Config(Qor2Series3))});
   qputenv("XDG_DATA_HOME", dataHome);
 
   EXPECT_EQ(send.ExitCode, 73);
@@ -191,9 +186,10 @@ TEST_F(CliSafeSendTest, ABackupThatCannotBeWrittenExits73AndSendsNothing) {
                           QDir::toNativeSeparators(blocked + "/Varto/KEBQOR/backups").toLocal8Bit() +
                           ".\n\nNothing was sent.\n");
   EXPECT_EQ(Held(sim.Path()), before);
-  EXPECT_EQ(RunCliProgram({"send", "--port", sim.Path(), "--no-backup", WriteConfig("s.qor", Config(1, 2))})
-                .ExitCode,
-            0);
+  EXPECT_EQ(
+      RunCliProgram({"send", "--port", sim.Path(), "--no-backup", WriteConfig("s.qor", Config(Qor2Series3))})
+          .ExitCode,
+      0);
 }
 
 // Runs kebqor-cli with its data folder (and so its backups) in `dataHome`.
@@ -214,7 +210,7 @@ TEST_F(CliSafeSendTest, ABackupIsKeptWhenAllOthersAreNamedLater) {
   const QDir folder(dataHome + "/Varto/KEBQOR/backups");
   ASSERT_TRUE(folder.mkpath("."));
   TDecoderConfiguration decoder;
-  decoder.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(decoder);
   const QDateTime later = QDateTime::currentDateTime().addYears(1);
   for (int i = 0; i < BackupsKept; ++i) {
     QFile backup(folder.filePath(BackupBaseName(decoder, later.addSecs(i)) + SettingsFileExt));
@@ -223,7 +219,7 @@ TEST_F(CliSafeSendTest, ABackupIsKeptWhenAllOthersAreNamedLater) {
   }
 
   const TRunResult send =
-      RunWithDataHome(dataHome, {"send", "--port", sim.Path(), WriteConfig("s.qor", Config(1, 2))});
+      RunWithDataHome(dataHome, {"send", "--port", sim.Path(), WriteConfig("s.qor", Config(Qor2Series3))});
   EXPECT_EQ(send.ExitCode, 0) << send.Err.constData();
   const QStringList listed = ListBackups(folder.path());
   ASSERT_EQ(listed.size(), BackupsKept);
@@ -248,7 +244,7 @@ TEST_F(CliSafeSendTest, ABackupsFolderThatIsALinkExits73AndLeavesItsTargetAlone)
   ASSERT_TRUE(QFile::link(shared, backups));
 
   const TRunResult send =
-      RunWithDataHome(dataHome, {"send", "--port", sim.Path(), WriteConfig("s.qor", Config(1, 2))});
+      RunWithDataHome(dataHome, {"send", "--port", sim.Path(), WriteConfig("s.qor", Config(Qor2Series3))});
   EXPECT_EQ(send.ExitCode, 73);
   EXPECT_EQ(send.Err, "Could not write a backup of the decoder to " +
                           QDir::toNativeSeparators(backups).toLocal8Bit() + ".\n\nNothing was sent.\n");

@@ -4,6 +4,7 @@
 #include "files/SettingsFile.h"
 #include "sim/PseudoTerminal.h"
 #include "support/CaseName.h"
+#include "support/SampleDecoders.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,8 @@ namespace {
 
 class CliTest : public TCliFolderTest {};
 
-TDecoderConfiguration SampleConfig(int type, int series) {
-  TDecoderConfiguration config;
-  config.SetIdentity(type, series);
+TDecoderConfiguration SampleConfig(TSampleDecoder decoder) {
+  TDecoderConfiguration config = decoder.Configuration();
   config.Settings.SetManagementCode("4321");
   config.Settings.Output[0].DOTLTime = "300";
   config.UserCodes[0] = {"1234", omMomentary, omToggle};
@@ -70,7 +70,7 @@ TEST_F(CliTest, ConvertNormalisesAHandEditedFile) {
   EXPECT_TRUE(result.Out.isEmpty());
 
   TDecoderConfiguration expected;
-  expected.SetIdentity(0, 1);
+  Qor1Series2.ApplyTo(expected);
   expected.Settings.SetManagementCode("135");
   expected.UserCodes[5] = {"4444", omMomentary, omToggle};
   expected.Settings.Output[0].ELCTime = "255";
@@ -102,7 +102,7 @@ TEST_F(CliTest, FileNamesInMessagesShowTheirControlCharacters) {
 
 TEST_F(CliTest, FileProblemsHaveTheirOwnStatus) {
   const QString noHeader = WriteFile("plain.qor", "DecoderType = 5\n");
-  const QString good = WriteConfig("good.qor", SampleConfig(1, 2));
+  const QString good = WriteConfig("good.qor", SampleConfig(Qor2Series3));
 
   EXPECT_EQ(RunCliProgram({"show", PathOf("missing.qor")}).ExitCode, 66);
   EXPECT_EQ(RunCliProgram({"show", noHeader}).ExitCode, 65);
@@ -118,7 +118,7 @@ TEST_F(CliTest, FileProblemsHaveTheirOwnStatus) {
 }
 
 TEST_F(CliTest, ShowPrintsBothSectionsForEachType) {
-  const TRunResult qor1 = RunCliProgram({"show", WriteConfig("qor1.qor", SampleConfig(0, 1))});
+  const TRunResult qor1 = RunCliProgram({"show", WriteConfig("qor1.qor", SampleConfig(Qor1Series2))});
   ASSERT_EQ(qor1.ExitCode, 0) << qor1.Err.constData();
   EXPECT_TRUE(qor1.Out.contains("QOR1 Series 2"));
   EXPECT_TRUE(qor1.Out.contains("300"));
@@ -127,7 +127,7 @@ TEST_F(CliTest, ShowPrintsBothSectionsForEachType) {
   EXPECT_FALSE(qor1.Out.contains("Page"));
 
   const TRunResult qor2 =
-      RunCliProgram({"show", WriteConfig("qor2.qor", SampleConfig(1, 2)), "--blank-codes"});
+      RunCliProgram({"show", WriteConfig("qor2.qor", SampleConfig(Qor2Series3)), "--blank-codes"});
   ASSERT_EQ(qor2.ExitCode, 0) << qor2.Err.constData();
   EXPECT_TRUE(qor2.Out.contains("QOR2 Series 3"));
   EXPECT_TRUE(qor2.Out.contains("Door 2"));
@@ -136,7 +136,7 @@ TEST_F(CliTest, ShowPrintsBothSectionsForEachType) {
 }
 
 TEST_F(CliTest, PrintWritesAPagedPdf) {
-  const QString file = WriteConfig("qor2.qor", SampleConfig(1, 2));
+  const QString file = WriteConfig("qor2.qor", SampleConfig(Qor2Series3));
   const QString pdf = PathOf("report.pdf");
   const TRunResult result =
       RunCliProgram({"print", file, "--output", pdf, "--blank-codes", "--font", "DejaVu Sans,9"});
@@ -152,7 +152,7 @@ TEST_F(CliTest, PrintWritesAPagedPdf) {
 }
 
 TEST_F(CliTest, PrintRefusesNothingToPrint) {
-  const QString file = WriteConfig("qor2.qor", SampleConfig(1, 2));
+  const QString file = WriteConfig("qor2.qor", SampleConfig(Qor2Series3));
   const TRunResult result =
       RunCliProgram({"print", file, "--output", PathOf("r.pdf"), "--no-settings", "--no-users"});
   EXPECT_EQ(result.ExitCode, 65);
@@ -212,8 +212,7 @@ TEST_F(CliTest, ALineWithNobodyAnsweringGivesNoResponse) {
 struct DecoderCase {
   const char *Name;
   QStringList SimArguments;
-  int Type;
-  int Series;
+  TSampleDecoder Decoder;
 };
 
 class CliDecoderTest : public CliTest, public ::testing::WithParamInterface<DecoderCase> {};
@@ -225,10 +224,11 @@ TEST_P(CliDecoderTest, SendThenGetRoundTrips) {
   TSimProcess sim(c.SimArguments);
   ASSERT_FALSE(sim.Path().isEmpty());
 
-  TDecoderConfiguration config = SampleConfig(c.Type, c.Series);
+  TDecoderConfiguration config = SampleConfig(c.Decoder);
   config.Settings.SetManagementCode("");
   const QString file = WriteConfig("send.qor", config);
-  const QStringList sendOptions = c.Series == 0 ? QStringList{"--users-only"} : QStringList{};
+  const QStringList sendOptions =
+      c.Decoder.Series == TDecoderSeries::Series1 ? QStringList{"--users-only"} : QStringList{};
   const TRunResult send =
       RunCliProgram(QStringList{"send", "--port", sim.Path()} + sendOptions + QStringList{file});
   ASSERT_EQ(send.ExitCode, 0) << send.Err.constData();
@@ -241,26 +241,26 @@ TEST_P(CliDecoderTest, SendThenGetRoundTrips) {
 
   TDecoderConfiguration got;
   ASSERT_EQ(ReadSettingsFile(out, got), TLoadResult::Loaded);
-  EXPECT_EQ(got.DecoderType(), c.Type);
-  EXPECT_EQ(got.DecoderSeries(), c.Series);
+  EXPECT_EQ(got.DecoderType(), c.Decoder.Type);
+  EXPECT_EQ(got.DecoderSeries(), c.Decoder.Series);
   for (int i = 0; i < got.UserCount(); ++i) {
     EXPECT_EQ(got.UserCodes[i].Code, config.UserCodes[i].Code) << "user " << i;
     EXPECT_EQ(got.UserCodes[i].Output1Mode, config.UserCodes[i].Output1Mode) << "user " << i;
   }
-  if (c.Series != 0) {
+  if (c.Decoder.Series != TDecoderSeries::Series1) {
     EXPECT_EQ(got.Settings.Output[0].DOTLTime, "300");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliDecoderTest,
-    ::testing::Values(DecoderCase{"QOR1Series1", {"--type", "QOR1", "--series", "1"}, 0, 0},
-                      DecoderCase{"QOR2Series2", {"--type", "QOR2", "--series", "2"}, 1, 1},
-                      DecoderCase{"QOR2Series3", {"--type", "QOR2", "--series", "3"}, 1, 2}),
+    ::testing::Values(DecoderCase{"QOR1Series1", {"--type", "QOR1", "--series", "1"}, Qor1Series1},
+                      DecoderCase{"QOR2Series2", {"--type", "QOR2", "--series", "2"}, Qor2Series2},
+                      DecoderCase{"QOR2Series3", {"--type", "QOR2", "--series", "3"}, Qor2Series3}),
     CaseName);
 
 TEST_F(CliTest, LinkResultsBecomeExitStatuses) {
-  const QString file = WriteConfig("s.qor", SampleConfig(0, 0));
+  const QString file = WriteConfig("s.qor", SampleConfig(Qor1Series1));
   {
     TSimProcess locked({"--management-code", "2468"});
     EXPECT_EQ(RunCliProgram({"get", "--port", locked.Path(), "--output", PathOf("o.qor")}).ExitCode, 2);
@@ -282,7 +282,7 @@ TEST_F(CliTest, LinkResultsBecomeExitStatuses) {
 
 TEST_F(CliTest, ProgramModeQuestionIsAnsweredByTheRetryCount) {
   TSimProcess early({"--type", "QOR2", "--series", "3", "--revision", "a"});
-  TDecoderConfiguration config = SampleConfig(1, 2);
+  TDecoderConfiguration config = SampleConfig(Qor2Series3);
   config.Settings.SetManagementCode("");
   config.Settings.Output[0].ELCTime = "42";
   const QString file = WriteConfig("s.qor", config);

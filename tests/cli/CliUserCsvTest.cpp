@@ -2,6 +2,7 @@
 
 #include "files/SettingsFile.h"
 #include "files/UserCsv.h"
+#include "support/SampleDecoders.h"
 
 #include <QFile>
 #include <QProcess>
@@ -15,7 +16,7 @@ class CliUserCsvTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(Dir.isValid());
-    Config.SetIdentity(1, 2);
+    Qor2Series3.ApplyTo(Config);
     Config.Settings.SetManagementCode("9999");
     Config.UserCodes[1] = {"1111", omMomentary, omToggle, "Alice Smith", "Day shift"};
     Config.UserCodes[2] = {"2222", omToggle, omDisabled};

@@ -1,5 +1,6 @@
 #include "files/Backups.h"
 #include "files/SettingsFile.h"
+#include "support/SampleDecoders.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +17,8 @@ class BackupsTest : public ::testing::Test {
 protected:
   QString Folder() const { return QDir(Root.path()).filePath("data/backups"); }
   static QDateTime At(int seconds) { return QDateTime(QDate(2026, 12, 11), QTime(9, 0)).addSecs(seconds); }
-  static TDecoderConfiguration Decoder(int type, int series) {
-    TDecoderConfiguration config;
-    config.SetIdentity(type, series);
+  static TDecoderConfiguration Decoder(TSampleDecoder sample) {
+    TDecoderConfiguration config = sample.Configuration();
     config.UserCodes[3] = {"4711", omToggle, omMomentary};
     return config;
   }
@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(BackupsTest, IsNamedByTimeTypeAndSeriesAndHoldsWhatSaveWrites) {
-  const TDecoderConfiguration decoder = Decoder(1, 2);
+  const TDecoderConfiguration decoder = Decoder(Qor2Series3);
   const TBackupWrite written = WriteBackup(Folder(), decoder, true, At(3723));
   ASSERT_TRUE(written.Written) << written.Place.toStdString();
   EXPECT_EQ(QFileInfo(written.Place).fileName(), "2026-12-11_100203_QOR2-S3.qor");
@@ -48,7 +48,7 @@ TEST_F(BackupsTest, IsNamedByTimeTypeAndSeriesAndHoldsWhatSaveWrites) {
 }
 
 TEST_F(BackupsTest, FolderAndFilesAreTheOwnersAlone) {
-  const TBackupWrite written = WriteBackup(Folder(), Decoder(0, 1), true, At(0));
+  const TBackupWrite written = WriteBackup(Folder(), Decoder(Qor1Series2), true, At(0));
   ASSERT_TRUE(written.Written);
   EXPECT_EQ(QFileInfo(Folder()).permissions() & OwnerGroupOther,
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -60,7 +60,7 @@ TEST_F(BackupsTest, FolderAndFilesAreTheOwnersAlone) {
                                               QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                               QFileDevice::ExeOther;
   ASSERT_TRUE(QFile::setPermissions(Folder(), Opened));
-  const TBackupWrite second = WriteBackup(Folder(), Decoder(0, 1), true, At(1));
+  const TBackupWrite second = WriteBackup(Folder(), Decoder(Qor1Series2), true, At(1));
   ASSERT_TRUE(second.Written);
   EXPECT_EQ(QFileInfo(Folder()).permissions() & OwnerGroupOther, Opened);
   EXPECT_EQ(QFileInfo(second.Place).permissions() & OwnerGroupOther,
@@ -68,7 +68,7 @@ TEST_F(BackupsTest, FolderAndFilesAreTheOwnersAlone) {
 }
 
 TEST_F(BackupsTest, ASecondBackupInTheSameSecondGetsANumberAndListsNewer) {
-  const TDecoderConfiguration decoder = Decoder(0, 2);
+  const TDecoderConfiguration decoder = Decoder(Qor1Series3);
   const QString first = WriteBackup(Folder(), decoder, true, At(5)).Place;
   const QString second = WriteBackup(Folder(), decoder, true, At(5)).Place;
   const QString third = WriteBackup(Folder(), decoder, true, At(5)).Place;
@@ -88,7 +88,7 @@ TEST_F(BackupsTest, ASecondBackupInTheSameSecondGetsANumberAndListsNewer) {
 // The clock was set back: 500 backups are named later than the one a Send now writes. The
 // new one is the most recently written, so it stays, and the oldest written goes instead.
 TEST_F(BackupsTest, ABackupNamedEarlierThanAllOthersIsKeptAsTheNewest) {
-  const TDecoderConfiguration decoder = Decoder(1, 2);
+  const TDecoderConfiguration decoder = Decoder(Qor2Series3);
   ASSERT_TRUE(PrepareBackupsFolder(Folder()));
   const QDateTime written = QDateTime::currentDateTime().addDays(-1);
   QStringList later;
@@ -123,7 +123,7 @@ TEST_F(BackupsTest, ABackupsFolderThatIsALinkIsRefusedAndLeftAsItWas) {
   ASSERT_TRUE(QFile::link(shared, Folder()));
 
   for (const QString &named : {Folder(), Folder() + "/"}) {
-    const TBackupWrite written = WriteBackup(named, Decoder(0, 2), true, At(0));
+    const TBackupWrite written = WriteBackup(named, Decoder(Qor1Series3), true, At(0));
     EXPECT_FALSE(written.Written);
     EXPECT_EQ(written.Place, QDir::toNativeSeparators(named));
     EXPECT_FALSE(PrepareBackupsFolder(named));
@@ -134,7 +134,7 @@ TEST_F(BackupsTest, ABackupsFolderThatIsALinkIsRefusedAndLeftAsItWas) {
 
 // A link planted under the name the backup would take: the codes are not written through it.
 TEST_F(BackupsTest, ABackupNameThatIsALinkIsRefused) {
-  const TDecoderConfiguration decoder = Decoder(0, 2);
+  const TDecoderConfiguration decoder = Decoder(Qor1Series3);
   ASSERT_TRUE(PrepareBackupsFolder(Folder()));
   const QString elsewhere = QDir(Root.path()).filePath("elsewhere.qor");
   const QString name = QDir(Folder()).filePath(BackupBaseName(decoder, At(0)) + ".qor");
@@ -158,7 +158,7 @@ TEST_F(BackupsTest, ABackupNameThatIsALinkIsRefused) {
 }
 
 TEST_F(BackupsTest, WithoutUsersHoldsTheSettingsLinesAlone) {
-  const TDecoderConfiguration decoder = Decoder(1, 2);
+  const TDecoderConfiguration decoder = Decoder(Qor2Series3);
   const QString path = WriteBackup(Folder(), decoder, false, At(0)).Place;
   const QByteArray bytes = Bytes(path);
   EXPECT_TRUE(SettingsFileBytes(decoder).startsWith(bytes));
@@ -172,7 +172,7 @@ TEST_F(BackupsTest, The501stDeletesTheOldestAndLeavesOtherFilesAlone) {
   QFile own(mine);
   ASSERT_TRUE(own.open(QIODevice::WriteOnly));
   own.close();
-  const TDecoderConfiguration decoder = Decoder(0, 0);
+  const TDecoderConfiguration decoder = Decoder(Qor1Series1);
   QString oldest;
   for (int i = 0; i < BackupsKept; ++i) {
     const TBackupWrite written = WriteBackup(Folder(), decoder, false, At(i));
@@ -197,7 +197,7 @@ TEST_F(BackupsTest, AFolderThatCannotBeMadeIsNamed) {
   QFile file(blocker);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.close();
-  const TBackupWrite written = WriteBackup(Folder(), Decoder(0, 2), true, At(0));
+  const TBackupWrite written = WriteBackup(Folder(), Decoder(Qor1Series3), true, At(0));
   EXPECT_FALSE(written.Written);
   EXPECT_EQ(written.Place, QDir::toNativeSeparators(Folder()));
 }

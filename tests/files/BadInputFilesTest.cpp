@@ -3,6 +3,7 @@
 // and must not take memory in proportion to the file.
 
 #include "files/SettingsFile.h"
+#include "model/SettingsTable.h"
 #include "support/CaseName.h"
 #include "support/PeakMemory.h"
 
@@ -44,10 +45,8 @@ QByteArray RandomBytes(int size, unsigned seed) {
 }
 
 void ExpectSane(const TDecoderConfiguration &config) {
-  EXPECT_GE(config.DecoderType(), 0);
-  EXPECT_LE(config.DecoderType(), 1);
-  EXPECT_GE(config.DecoderSeries(), 0);
-  EXPECT_LE(config.DecoderSeries(), 2);
+  EXPECT_TRUE(DecoderTypeAt(ListIndex(config.DecoderType())));
+  EXPECT_TRUE(DecoderSeriesAt(ListIndex(config.DecoderSeries())));
   for (const TUserCode &user : config.UserCodes)
     EXPECT_TRUE(user.IsBlank() || IsValidCode(user.Code)) << user.Code;
 }
@@ -81,7 +80,7 @@ const std::vector<TBadFile> BadFiles{
      },
      TLoadResult::Loaded,
      [](const TDecoderConfiguration &c) {
-       EXPECT_EQ(c.DecoderType(), 1);
+       EXPECT_EQ(c.DecoderType(), TDecoderType::QOR2);
        EXPECT_EQ(c.UserCodes[5], (TUserCode{"5555", omToggle, omMomentary}));
      }},
     {"LineOfOneMiBAndOneByte",

@@ -6,6 +6,7 @@
 #include "files/UserCsv.h"
 #include "support/CaseName.h"
 #include "support/FileBytes.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 
 TDecoderConfiguration Site() {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.Settings.SetManagementCode("9999");
   config.UserCodes[4] = {"4711", omToggle, omMomentary};
   return config;

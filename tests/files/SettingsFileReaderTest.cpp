@@ -1,5 +1,6 @@
 #include "files/SettingsFile.h"
 #include "support/CaseName.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ const QByteArray Header = "[QOR SETTINGS FILES]\n\n";
 class SettingsReaderTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    config.SetIdentity(1, 2);
+    Qor2Series3.ApplyTo(config);
     config.UserCodes[10] = {"999", omToggle, omToggle};
   }
   TLoadResult Read(const QByteArray &body) { return ReadSettingsBytes(Header + body, config); }
@@ -102,8 +103,8 @@ TEST(ReadSettings, LineEndsAllReadAlike) {
   QByteArray crBytes = Header + body;
   crBytes.replace("\n", "\r");
   ASSERT_EQ(ReadSettingsBytes(crBytes, cr), TLoadResult::Loaded);
-  EXPECT_EQ(lf.DecoderType(), 1);
-  EXPECT_EQ(lf.DecoderSeries(), 1);
+  EXPECT_EQ(lf.DecoderType(), TDecoderType::QOR2);
+  EXPECT_EQ(lf.DecoderSeries(), TDecoderSeries::Series2);
   EXPECT_EQ(lf.Settings.ManagementCode(), "4567");
   EXPECT_EQ(lf.Settings.Output[0].ELCTime, "25");
   EXPECT_EQ(lf.UserCodes[2], (TUserCode{"222", omMomentary, omToggle}));
@@ -221,30 +222,32 @@ TEST(ReadSettings, RandomBytesAfterTheHeaderKeepTheConfigurationSound) {
 
 struct DecoderTypeCase {
   const char *Value;
-  int Type, Series, UserCount;
+  TSampleDecoder Decoder;
+  int UserCount;
 };
 
 class DecoderTypeLineTest : public ::testing::TestWithParam<DecoderTypeCase> {};
 
 TEST_P(DecoderTypeLineTest, SelectsTypeThenSeries) {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 1);
+  Qor2Series2.ApplyTo(config);
   config.DecoderRevision = "'c'";
   ReadSettingsBytes(Header + "DecoderType = " + GetParam().Value + "\n", config);
-  EXPECT_EQ(config.DecoderType(), GetParam().Type);
-  EXPECT_EQ(config.DecoderSeries(), GetParam().Series);
+  EXPECT_EQ(config.DecoderType(), GetParam().Decoder.Type);
+  EXPECT_EQ(config.DecoderSeries(), GetParam().Decoder.Series);
   EXPECT_EQ(config.UserCount(), GetParam().UserCount);
   EXPECT_EQ(config.DecoderRevision, "'c'");
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, DecoderTypeLineTest,
-                         ::testing::Values(DecoderTypeCase{"0", 0, 0, 400}, DecoderTypeCase{"1", 1, 0, 400},
-                                           DecoderTypeCase{"2", 0, 1, 400}, DecoderTypeCase{"3", 1, 1, 400},
-                                           DecoderTypeCase{"4", 0, 2, 600}, DecoderTypeCase{"5", 1, 2, 800},
-                                           DecoderTypeCase{"x", 0, 0, 400}, DecoderTypeCase{"", 0, 0, 400},
-                                           // no such decoder: the line is ignored
-                                           DecoderTypeCase{"6", 1, 1, 400}, DecoderTypeCase{"-1", 1, 1, 400},
-                                           DecoderTypeCase{"99999999999", 1, 1, 400}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, DecoderTypeLineTest,
+    ::testing::Values(DecoderTypeCase{"0", Qor1Series1, 400}, DecoderTypeCase{"1", Qor2Series1, 400},
+                      DecoderTypeCase{"2", Qor1Series2, 400}, DecoderTypeCase{"3", Qor2Series2, 400},
+                      DecoderTypeCase{"4", Qor1Series3, 600}, DecoderTypeCase{"5", Qor2Series3, 800},
+                      DecoderTypeCase{"x", Qor1Series1, 400}, DecoderTypeCase{"", Qor1Series1, 400},
+                      // no such decoder: the line is ignored
+                      DecoderTypeCase{"6", Qor2Series2, 400}, DecoderTypeCase{"-1", Qor2Series2, 400},
+                      DecoderTypeCase{"99999999999", Qor2Series2, 400}));
 
 TEST_F(SettingsReaderTest, DecoderTypeRunsTheRulesForTheTypeFirst) {
   config.Settings.DefaultCodeMode = 4; // "OP1 Toggle, OP2 Momentary"
@@ -368,7 +371,7 @@ class UserLineTest : public ::testing::TestWithParam<UserCase> {};
 
 TEST_P(UserLineTest, SetsTheNamedSlot) {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 0); // 400 in use: the index is not compared with it
+  Qor2Series1.ApplyTo(config); // 400 in use: the index is not compared with it
   config.Settings.SetManagementCode("555");
   config.UserCodes[10] = {"999", omToggle, omToggle};
   TDecoderConfiguration expected = config;
@@ -423,7 +426,7 @@ TEST_F(SettingsReaderTest, LinesAreAppliedInOrderAndUnknownOnesSkipped) {
 TEST_F(SettingsReaderTest, DoesNotClearWhatTheFileLeavesOut) {
   config.UserCodes[600] = {"6000", omMomentary, omToggle};
   TDecoderConfiguration small;
-  small.SetIdentity(1, 0);
+  Qor2Series1.ApplyTo(small);
   ASSERT_EQ(ReadSettingsBytes(SettingsFileBytes(small), config), TLoadResult::Loaded);
   EXPECT_EQ(config.UserCount(), 400);
   EXPECT_EQ(config.UserCodes[10], TUserCode{});

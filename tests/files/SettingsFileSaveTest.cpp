@@ -1,5 +1,6 @@
 #include "files/SettingsFile.h"
 #include "support/FileBytes.h"
+#include "support/SampleDecoders.h"
 #include "support/SmallDevice.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 
 TDecoderConfiguration FourHundredUsers() {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 1);
+  Qor2Series2.ApplyTo(config);
   for (int i = 0; i < config.UserCount(); ++i)
     config.UserCodes[static_cast<std::size_t>(i)] = {std::to_string(100000000 + i), omMomentary, omToggle};
   return config;

@@ -1,4 +1,5 @@
 #include "files/SettingsFile.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ QByteArray Fixture(const char *name) {
 
 TDecoderConfiguration Named() {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.UserCodes[0] = {"1000", omMomentary, omDisabled, "Alice Smith", ""};
   config.UserCodes[13] = {"", omDisabled, omDisabled, "", "Spare card = desk 2"};
   config.UserCodes[450] = {"4500", omToggle, omToggle, "J\xc3\xbcrgen M\xc3\xbcller",
@@ -51,7 +52,7 @@ TEST(SettingsFileUserText, LinesFollowTheUserLinesInUserOrder) {
 
 TEST(SettingsFileUserText, NamesOfSlotsBeyondThoseInUseAreKept) {
   TDecoderConfiguration config = Named();
-  config.SetIdentity(0, 0); // 400 in use
+  Qor1Series1.ApplyTo(config); // 400 in use
   const QByteArray bytes = SettingsFileBytes(config);
   EXPECT_TRUE(bytes.contains("\nUser399 = , 0, 0\nName000 = Alice Smith\n"));
   EXPECT_FALSE(bytes.contains("User450"));
@@ -89,7 +90,7 @@ class UserTextLineTest : public ::testing::TestWithParam<TextLineCase> {};
 
 TEST_P(UserTextLineTest, TakesTheUserIndexRuleAndTheLimits) {
   TDecoderConfiguration config;
-  config.SetIdentity(0, 0); // 400 in use: the index is not compared with it
+  Qor1Series1.ApplyTo(config); // 400 in use: the index is not compared with it
   config.UserCodes[12] = {"999", omToggle, omToggle, "Old", "Old note"};
   TDecoderConfiguration expected = config;
   if (GetParam().Slot >= 0) {

@@ -1,4 +1,5 @@
 #include "files/SettingsFile.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST(SettingsFileBytes, FreshConfigurationExactly) {
 
 TEST(SettingsFileBytes, FourHundredUsersMake428Lines) {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 1);
+  Qor2Series2.ApplyTo(config);
   ASSERT_EQ(config.UserCount(), 400);
   const QList<QByteArray> lines = Lines(SettingsFileBytes(config));
   EXPECT_EQ(lines.size(), 428);
@@ -70,7 +71,7 @@ TEST(SettingsFileBytes, FourHundredUsersMake428Lines) {
 
 TEST(SettingsFileBytes, UserLinesAndNothingChosen) {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.UserCodes[5] = {"", omMomentary, omToggle};
   config.UserCodes[123] = {"1*#", omToggle, omDisabled};
   config.UserCodes[799] = {"123456789", omMomentary, omMomentary};
@@ -91,16 +92,15 @@ TEST(SettingsFileBytes, UserLinesAndNothingChosen) {
 
 TEST(SettingsFileBytes, SlotsOutOfUseAreNotWritten) {
   TDecoderConfiguration config;
-  config.SetIdentity(0, 0);
+  Qor1Series1.ApplyTo(config);
   config.UserCodes[400] = {"4000", omMomentary, omDisabled};
   EXPECT_FALSE(SettingsFileBytes(config).contains("User400"));
   EXPECT_FALSE(SettingsFileBytes(config).contains("4000"));
 }
 
 // A configuration in which every setting and every user in use differs from the start values.
-TDecoderConfiguration Varied(int type, int series, int compatibility) {
-  TDecoderConfiguration config;
-  config.SetIdentity(type, series);
+TDecoderConfiguration Varied(TSampleDecoder decoder, int compatibility) {
+  TDecoderConfiguration config = decoder.Configuration();
   config.SetSeries2Compatibility(compatibility);
   TDecoderSettings &settings = config.Settings;
   settings.SetManagementCode("98#7");
@@ -129,11 +129,12 @@ TDecoderConfiguration Varied(int type, int series, int compatibility) {
   return config;
 }
 
-class SettingsRoundTripTest : public ::testing::TestWithParam<std::tuple<int, int, int>> {};
+class SettingsRoundTripTest : public ::testing::TestWithParam<std::tuple<TDecoderType, TDecoderSeries, int>> {
+};
 
 TEST_P(SettingsRoundTripTest, ReadsBackTheSameConfiguration) {
   const auto [type, series, compatibility] = GetParam();
-  const TDecoderConfiguration written = Varied(type, series, compatibility);
+  const TDecoderConfiguration written = Varied({type, series}, compatibility);
   const QByteArray bytes = SettingsFileBytes(written);
   EXPECT_EQ(Lines(bytes).size(), 28 + written.UserCount());
 
@@ -154,7 +155,10 @@ TEST_P(SettingsRoundTripTest, ReadsBackTheSameConfiguration) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryIdentity, SettingsRoundTripTest,
-                         ::testing::Combine(::testing::Values(0, 1), ::testing::Values(0, 1, 2),
+                         ::testing::Combine(::testing::Values(TDecoderType::QOR1, TDecoderType::QOR2),
+                                            ::testing::Values(TDecoderSeries::Series1,
+                                                              TDecoderSeries::Series2,
+                                                              TDecoderSeries::Series3),
                                             ::testing::Values(0, 1)));
 
 // A QOR2 series 3's Default Code Mode list has 8 entries, and leaving native series 3 keeps
@@ -162,22 +166,22 @@ INSTANTIATE_TEST_SUITE_P(EveryIdentity, SettingsRoundTripTest,
 TEST(SettingsRoundTrip, KeepsADefaultCodeModeOnlyAQor2ListsAfterTheDecoderChanged) {
   using TChange = void (*)(TDecoderConfiguration &);
   const std::pair<const char *, TChange> changes[] = {
-      {"series 2", [](TDecoderConfiguration &config) { config.SetDecoderSeries(1); }},
+      {"series 2", [](TDecoderConfiguration &config) { config.SetDecoderSeries(TDecoderSeries::Series2); }},
       {"series 1, then QOR1",
        [](TDecoderConfiguration &config) {
-         config.SetDecoderSeries(0);
-         config.SetDecoderType(0);
+         config.SetDecoderSeries(TDecoderSeries::Series1);
+         config.SetDecoderType(TDecoderType::QOR1);
        }},
       {"Series 2 compatibility, then QOR1",
        [](TDecoderConfiguration &config) {
          config.SetSeries2Compatibility(1);
-         config.SetDecoderType(0);
+         config.SetDecoderType(TDecoderType::QOR1);
        }},
   };
   for (const auto &[name, change] : changes) {
     SCOPED_TRACE(name);
     TDecoderConfiguration written;
-    written.SetIdentity(1, 2);
+    Qor2Series3.ApplyTo(written);
     written.Settings.DefaultCodeMode = 5;
     change(written);
     ASSERT_EQ(written.Settings.DefaultCodeMode, 5);

@@ -4,6 +4,7 @@
 #include "files/UserCsv.h"
 #include "support/CaseName.h"
 #include "support/PeakMemory.h"
+#include "support/SampleDecoders.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ const QByteArray HeaderLine = "User,Code,Door 1,Door 2,Name,Note\r\n";
 
 TDecoderConfiguration Site() {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.Settings.SetManagementCode("9999");
   return config;
 }

@@ -1,4 +1,5 @@
 #include "files/UserCsv.h"
+#include "support/SampleDecoders.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ const QByteArray HeaderLine = "User,Code,Door 1,Door 2,Name,Note\r\n";
 // A QOR2 series 3 (800 users in use) with a management code and a few users.
 TDecoderConfiguration Site() {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.Settings.SetManagementCode("9999");
   config.UserCodes[1] = {"1111", omMomentary, omDisabled, "Alice Smith", ""};
   config.UserCodes[2] = {"2222", omToggle, omMomentary, "", ""};
@@ -27,7 +28,7 @@ TDecoderConfiguration Site() {
 
 TEST(UserCsvExport, ColumnsQuotingAndLineEnds) {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.UserCodes[0] = {"0042", omMomentary, omToggle, "Smith, John", "Says \"hi\"; twice"};
   config.UserCodes[7] = {"", omToggle, omToggle, "", "Card lost"}; // no code, but a note
   config.UserCodes[8] = {"", omToggle, omToggle, "", ""};          // nothing to list
@@ -41,7 +42,7 @@ TEST(UserCsvExport, ColumnsQuotingAndLineEnds) {
 
 TEST(UserCsvExport, OnlyUsersInUse) {
   TDecoderConfiguration config;
-  config.SetIdentity(0, 0); // 400 in use
+  Qor1Series1.ApplyTo(config); // 400 in use
   config.UserCodes[399] = {"3990", omMomentary, omDisabled};
   config.UserCodes[400] = {"4000", omMomentary, omDisabled, "Gone"};
   EXPECT_EQ(UserCsvBytes(config), Bom + HeaderLine + "399,3990,Momentary,Disabled,,\r\n");
@@ -50,7 +51,7 @@ TEST(UserCsvExport, OnlyUsersInUse) {
 // Every slot filled with every kind of text the columns can carry.
 TDecoderConfiguration EightHundredNamedUsers() {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.Settings.SetManagementCode("9#*461593");
   const std::array<std::string, 5> names{"Plain Name", "Smith, John", "Quote \"Q\" Person", "Semi; Colon",
                                          "Z\xc3\xbcrich \xe5\xbc\xa0\xe4\xbc\x9f \xf0\x9f\x94\x91"};
@@ -69,7 +70,7 @@ TDecoderConfiguration EightHundredNamedUsers() {
 TEST(UserCsvRoundTrip, EightHundredNamedUsersGiveTheSameSettingsFile) {
   const TDecoderConfiguration original = EightHundredNamedUsers();
   TDecoderConfiguration empty;
-  empty.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(empty);
   empty.Settings.SetManagementCode("9#*461593");
   const TUserCsvImport import = ReadUserCsv(UserCsvBytes(original), empty);
   ASSERT_TRUE(import.Ok()) << import.Errors.front();
@@ -243,7 +244,7 @@ TEST(UserCsvImport, ShortRowsLeaveWhatTheyDoNotReach) {
 
 TEST(UserCsvImport, CountsAgainstTheUsersInUse) {
   TDecoderConfiguration config;
-  config.SetIdentity(0, 2); // QOR1 series 3: 600 in use
+  Qor1Series3.ApplyTo(config); // QOR1 series 3: 600 in use
   config.UserCodes[700].Code = "7000";
   EXPECT_THAT(ReadUserCsv("User,Code\n600,1234\n", config).Errors,
               ElementsAre("Line 2: user number \"600\" is out of range (000 to 599)"));

@@ -2,6 +2,7 @@
 
 #include "link/LinkFakes.h"
 #include "support/CaseName.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ struct TFailureCase {
 class GetFailureTest : public GetFromDecoderTest, public ::testing::WithParamInterface<TFailureCase> {};
 
 TEST_P(GetFailureTest, ShowsTheResultWhileThePortIsOpenAndKeepsTheModel) {
-  Config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(Config);
   Config.DecoderRevision = "'c'";
   Config.Settings.Output[0].ELCTime = "42";
   Config.Settings.SetManagementCode("1234");
@@ -114,15 +115,15 @@ TEST_F(GetFromDecoderTest, PortErrorNamesThePortAndTheSystemsReasonAndSendsNothi
 }
 
 TEST_F(GetFromDecoderTest, FailedReadKeepsSettingsButShowsTheIdentifiedDecoder) {
-  Config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(Config);
   Config.Settings.Output[0].Egress = 1;
   Config.Settings.Output[1].DOTLTime = "300";
   Config.UserCodes[0].Code = "123";
-  Decoder.Type = 0;
-  Decoder.Series = 1;
+  Decoder.Type = TDecoderType::QOR1;
+  Decoder.Series = TDecoderSeries::Series2;
   Decoder.BadChecksums[2] = 2;
   TDecoderConfiguration expected = Config;
-  expected.SetIdentity(0, 1);
+  Qor1Series2.ApplyTo(expected);
   expected.DecoderRevision = Config.DecoderRevision;
 
   EXPECT_EQ(Get(true, true), lrDataError);
@@ -136,7 +137,7 @@ TEST_F(GetFromDecoderTest, FailedReadKeepsSettingsButShowsTheIdentifiedDecoder) 
 struct TProgressCase {
   const char *Name;
   bool Settings, Users;
-  int Type, Series;
+  TSampleDecoder Decoder;
   bool Compatibility;
   std::vector<int> Maxima;
 };
@@ -145,9 +146,9 @@ class GetProgressTest : public GetFromDecoderTest, public ::testing::WithParamIn
 
 TEST_P(GetProgressTest, MaximumMatchesTheTransfer) {
   const TProgressCase &c = GetParam();
-  Config.SetIdentity(1, 2); // the model may say otherwise than the decoder on the line
-  Decoder.Type = c.Type;
-  Decoder.Series = c.Series;
+  Qor2Series3.ApplyTo(Config); // the model may say otherwise than the decoder on the line
+  Decoder.Type = c.Decoder.Type;
+  Decoder.Series = c.Decoder.Series;
   SetDecoderSettings(Config.Settings, c.Compatibility);
 
   ASSERT_EQ(Get(c.Settings, c.Users), lrOK);
@@ -160,18 +161,19 @@ TEST_P(GetProgressTest, MaximumMatchesTheTransfer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Transfers, GetProgressTest,
-    ::testing::Values(TProgressCase{"SettingsOnly", true, false, 1, 2, false, {50}},
-                      TProgressCase{"UsersOnlySeries3", false, true, 1, 2, false, {4050}},
-                      TProgressCase{"UsersSeries1", true, true, 1, 0, false, {4050, 2050}},
-                      TProgressCase{"UsersSeries2", true, true, 0, 1, false, {4050, 2050}},
-                      TProgressCase{"UsersQOR1Series3", true, true, 0, 2, false, {4050, 3050}},
-                      TProgressCase{"UsersQOR2Series3", true, true, 1, 2, false, {4050}},
-                      TProgressCase{"UsersQOR1Series3Compatible", true, true, 0, 2, true, {4050, 3050, 2050}},
-                      TProgressCase{"UsersQOR2Series3Compatible", true, true, 1, 2, true, {4050, 2050}}),
+    ::testing::Values(
+        TProgressCase{"SettingsOnly", true, false, Qor2Series3, false, {50}},
+        TProgressCase{"UsersOnlySeries3", false, true, Qor2Series3, false, {4050}},
+        TProgressCase{"UsersSeries1", true, true, Qor2Series1, false, {4050, 2050}},
+        TProgressCase{"UsersSeries2", true, true, Qor1Series2, false, {4050, 2050}},
+        TProgressCase{"UsersQOR1Series3", true, true, Qor1Series3, false, {4050, 3050}},
+        TProgressCase{"UsersQOR2Series3", true, true, Qor2Series3, false, {4050}},
+        TProgressCase{"UsersQOR1Series3Compatible", true, true, Qor1Series3, true, {4050, 3050, 2050}},
+        TProgressCase{"UsersQOR2Series3Compatible", true, true, Qor2Series3, true, {4050, 2050}}),
     CaseName);
 
 TEST_F(GetFromDecoderTest, RepeatedBlocksMoveTheBarBack) {
-  Config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(Config);
   Decoder.BadChecksums[-1] = 1;
   Decoder.BadChecksums[4] = 1;
   ASSERT_EQ(Get(true, true), lrOK);
@@ -200,11 +202,11 @@ TEST_F(GetFromDecoderTest, SettingsAndUsersOfAQOR2Series3) {
   SetDecoderSettings(source, false);
   SetDecoderUser(0, {"123", omMomentary, omToggle});
   SetDecoderUser(799, {"987654321", omToggle, omDisabled});
-  Config.SetIdentity(0, 1);
+  Qor1Series2.ApplyTo(Config);
 
   ASSERT_EQ(Get(true, true), lrOK);
-  EXPECT_EQ(Config.DecoderType(), 1);
-  EXPECT_EQ(Config.DecoderSeries(), 2);
+  EXPECT_EQ(Config.DecoderType(), TDecoderType::QOR2);
+  EXPECT_EQ(Config.DecoderSeries(), TDecoderSeries::Series3);
   EXPECT_EQ(Config.DecoderRevision, "'c'");
   EXPECT_EQ(Config.Settings, source);
   EXPECT_EQ(Config.UserCodes[0], (TUserCode{"123", omMomentary, omToggle}));
@@ -216,16 +218,16 @@ TEST_F(GetFromDecoderTest, SettingsAndUsersOfAQOR2Series3) {
 }
 
 TEST_F(GetFromDecoderTest, QOR1KeepsOutput2AndItsModes) {
-  Decoder.Type = 0;
+  Decoder.Type = TDecoderType::QOR1;
   SetDecoderSettings(DistinctSettings(1), false);
   SetDecoderUser(0, {"123", omToggle, omDisabled});
-  Config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(Config);
   Config.Settings.Output[1].ELCTime = "77";
   Config.UserCodes[0].Output2Mode = omToggle;
   Config.Settings.DTAInputtoDoorControl = 1;
 
   ASSERT_EQ(Get(true, true), lrOK);
-  EXPECT_EQ(Config.DecoderType(), 0);
+  EXPECT_EQ(Config.DecoderType(), TDecoderType::QOR1);
   EXPECT_EQ(Config.Settings.Output[0].ELCTime, "200");
   EXPECT_EQ(Config.Settings.Output[1].ELCTime, "77");
   EXPECT_EQ(Config.UserCodes[0], (TUserCode{"123", omToggle, omToggle}));
@@ -233,7 +235,7 @@ TEST_F(GetFromDecoderTest, QOR1KeepsOutput2AndItsModes) {
 }
 
 TEST_F(GetFromDecoderTest, QOR1Series3DefaultModeTwoIsToggle) {
-  Decoder.Type = 0;
+  Decoder.Type = TDecoderType::QOR1;
   Decoder.Settings[37] = 2;
   ASSERT_EQ(Get(true, false), lrOK);
   EXPECT_EQ(Config.Settings.DefaultCodeMode, 1);
@@ -248,7 +250,7 @@ TEST_F(GetFromDecoderTest, EdgeEgressFoldsToLevelWhenTheDecoderIsCompatible) {
 }
 
 TEST_F(GetFromDecoderTest, Series2ReadsNoSeries3Options) {
-  Decoder.Series = 1;
+  Decoder.Series = TDecoderSeries::Series2;
   SetDecoderSettings(DistinctSettings(1), false);
   ASSERT_EQ(Get(true, true), lrOK);
   EXPECT_EQ(Config.Settings.DefaultCodeMode, 0);
@@ -288,7 +290,7 @@ TEST_F(GetFromDecoderTest, SettingsOnlyLeavesCodesAndRedrawsTheGrid) {
 }
 
 TEST_F(GetFromDecoderTest, CompatibleDecoderReplacesOnlyTheFirst400Users) {
-  Config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(Config);
   SetDecoderSettings(Config.Settings, true);
   SetDecoderUser(399, {"399", omToggle, omToggle});
   SetDecoderUser(400, {"400", omToggle, omToggle}); // not sent by a compatible decoder
@@ -301,8 +303,8 @@ TEST_F(GetFromDecoderTest, CompatibleDecoderReplacesOnlyTheFirst400Users) {
 }
 
 TEST_F(GetFromDecoderTest, Series2DecoderUnderAQOR2Series3ModelReads8Blocks) {
-  Config.SetIdentity(1, 2);
-  Decoder.Series = 1;
+  Qor2Series3.ApplyTo(Config);
+  Decoder.Series = TDecoderSeries::Series2;
   SetDecoderUser(100, {"100", omMomentary, omToggle});
   Config.UserCodes[500].Code = "5000";
   ASSERT_EQ(Get(true, true), lrOK);
@@ -327,7 +329,7 @@ namespace {
 
 // Names and notes live only in the program: a Get replaces codes and modes and keeps them.
 TEST_F(GetFromDecoderTest, KeepsNamesAndNotes) {
-  Config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(Config);
   SetDecoderUser(7, {"7777", omToggle, omMomentary});
   Config.UserCodes[7] = {"1234", omDisabled, omDisabled, "Alice Smith", "Day shift"};
   Config.UserCodes[8] = {"8888", omDisabled, omDisabled, "Bob", ""};

@@ -2,6 +2,7 @@
 
 #include "link/LinkFakes.h"
 #include "support/CaseName.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ class KebLinkTest : public ::testing::Test {
 protected:
   KebLinkTest() {
     Port.Open();
-    Decoder.Settings = SettingsBlockFor(Config.Settings, 1, false);
+    Decoder.Settings = SettingsBlockFor(Config.Settings, TDecoderType::QOR2, false);
   }
 
   TSimClock Clock{TickBeforeWrap};
@@ -110,8 +111,7 @@ struct TIdentifyCase {
   const char *Name;
   std::vector<TBytes> Replies; // one per frame written: connect, identify, short identify, revision
   TLinkResult Result;
-  int Type;
-  int Series;
+  TSampleDecoder Decoder;
   std::string Revision;
   int FramesWritten;
 };
@@ -120,14 +120,14 @@ class IdentifyTest : public KebLinkTest, public ::testing::WithParamInterface<TI
 
 TEST_P(IdentifyTest, ResultAndIdentityFollowTheReplies) {
   const TIdentifyCase &c = GetParam();
-  Config.SetDecoderType(1);
-  Config.SetDecoderSeries(1);
+  Config.SetDecoderType(TDecoderType::QOR2);
+  Config.SetDecoderSeries(TDecoderSeries::Series2);
   Config.DecoderRevision = "'z'";
   Port.Replies.assign(c.Replies.begin(), c.Replies.end());
 
   EXPECT_EQ(Link.IdentifyDecoder(), c.Result);
-  EXPECT_EQ(Config.DecoderType(), c.Type);
-  EXPECT_EQ(Config.DecoderSeries(), c.Series);
+  EXPECT_EQ(Config.DecoderType(), c.Decoder.Type);
+  EXPECT_EQ(Config.DecoderSeries(), c.Decoder.Series);
   EXPECT_EQ(Config.DecoderRevision, c.Revision);
   EXPECT_EQ(static_cast<int>(Port.Writes.size()), c.FramesWritten);
 }
@@ -137,64 +137,61 @@ const TBytes Six{0, 0, 0, 0, 0, 0};
 INSTANTIATE_TEST_SUITE_P(
     Replies, IdentifyTest,
     ::testing::Values(
-        TIdentifyCase{"NoReplyToConnect", {}, lrNoResponse, 1, 1, "'z'", 1},
-        TIdentifyCase{"ConnectRefused", {{'B'}}, lrBadManagementCode, 1, 1, "'z'", 1},
-        TIdentifyCase{"ConnectOneOtherByte", {{'X'}}, lrUnknownError, 1, 1, "'z'", 1},
-        TIdentifyCase{"ConnectFiveBytes", {{0, 0, 0, 0, 0}}, lrUnknownError, 1, 1, "'z'", 1},
-        TIdentifyCase{"ConnectTwoBytes", {{0, 0}}, lrUnknownError, 1, 1, "'z'", 1},
-        TIdentifyCase{"NoReplyToIdentify", {Six}, lrNoResponse, 1, 1, "'z'", 2},
-        TIdentifyCase{"Series1KeepsTypeAndRevision", {Six, {'B'}}, lrOK, 1, 0, "'z'", 2},
-        TIdentifyCase{"OneOtherByteToIdentify", {Six, {'Q'}}, lrUnknownError, 1, 1, "'z'", 2},
-        TIdentifyCase{"ThreeBytesQOR2Series3", {Six, {0x02, 0x23, 'a'}}, lrOK, 1, 2, "'a'", 2},
-        TIdentifyCase{"ThreeBytesQOR1Series2", {Six, {0x01, 0x22, 'b'}}, lrOK, 0, 1, "'b'", 2},
+        TIdentifyCase{"NoReplyToConnect", {}, lrNoResponse, Qor2Series2, "'z'", 1},
+        TIdentifyCase{"ConnectRefused", {{'B'}}, lrBadManagementCode, Qor2Series2, "'z'", 1},
+        TIdentifyCase{"ConnectOneOtherByte", {{'X'}}, lrUnknownError, Qor2Series2, "'z'", 1},
+        TIdentifyCase{"ConnectFiveBytes", {{0, 0, 0, 0, 0}}, lrUnknownError, Qor2Series2, "'z'", 1},
+        TIdentifyCase{"ConnectTwoBytes", {{0, 0}}, lrUnknownError, Qor2Series2, "'z'", 1},
+        TIdentifyCase{"NoReplyToIdentify", {Six}, lrNoResponse, Qor2Series2, "'z'", 2},
+        TIdentifyCase{"Series1KeepsTypeAndRevision", {Six, {'B'}}, lrOK, Qor2Series1, "'z'", 2},
+        TIdentifyCase{"OneOtherByteToIdentify", {Six, {'Q'}}, lrUnknownError, Qor2Series2, "'z'", 2},
+        TIdentifyCase{"ThreeBytesQOR2Series3", {Six, {0x02, 0x23, 'a'}}, lrOK, Qor2Series3, "'a'", 2},
+        TIdentifyCase{"ThreeBytesQOR1Series2", {Six, {0x01, 0x22, 'b'}}, lrOK, Qor1Series2, "'b'", 2},
         // The reply has no checksum: a type or series byte no decoder sends is a garbled reply,
         // and the model keeps its whole identity.
         TIdentifyCase{
-            "ThreeBytesWithoutListEntries", {Six, {0x07, 0x30, 'c'}}, lrUnknownError, 1, 1, "'z'", 2},
-        TIdentifyCase{"ThreeBytesType00", {Six, {0x00, 0x23, 'c'}}, lrUnknownError, 1, 1, "'z'", 2},
-        TIdentifyCase{"ThreeBytesType03", {Six, {0x03, 0x23, 'c'}}, lrUnknownError, 1, 1, "'z'", 2},
-        TIdentifyCase{"ThreeBytesSeries20", {Six, {0x01, 0x20, 'c'}}, lrUnknownError, 1, 1, "'z'", 2},
-        TIdentifyCase{"ThreeBytesSeries24", {Six, {0x01, 0x24, 'c'}}, lrUnknownError, 1, 1, "'z'", 2},
-        TIdentifyCase{"TwoBytesType00", {Six, {0x00, 0x22}}, lrUnknownError, 1, 1, "'z'", 2},
-        TIdentifyCase{"TwoBytesSeries24", {Six, {0x01, 0x24}}, lrUnknownError, 1, 1, "'z'", 2},
-        TIdentifyCase{"ShortAnswerType00", {Six, {0x01, 0x22}, {0x00, 0x22}}, lrUnknownError, 1, 1, "'z'", 3},
+            "ThreeBytesWithoutListEntries", {Six, {0x07, 0x30, 'c'}}, lrUnknownError, Qor2Series2, "'z'", 2},
+        TIdentifyCase{"ThreeBytesType00", {Six, {0x00, 0x23, 'c'}}, lrUnknownError, Qor2Series2, "'z'", 2},
+        TIdentifyCase{"ThreeBytesType03", {Six, {0x03, 0x23, 'c'}}, lrUnknownError, Qor2Series2, "'z'", 2},
+        TIdentifyCase{"ThreeBytesSeries20", {Six, {0x01, 0x20, 'c'}}, lrUnknownError, Qor2Series2, "'z'", 2},
+        TIdentifyCase{"ThreeBytesSeries24", {Six, {0x01, 0x24, 'c'}}, lrUnknownError, Qor2Series2, "'z'", 2},
+        TIdentifyCase{"TwoBytesType00", {Six, {0x00, 0x22}}, lrUnknownError, Qor2Series2, "'z'", 2},
+        TIdentifyCase{"TwoBytesSeries24", {Six, {0x01, 0x24}}, lrUnknownError, Qor2Series2, "'z'", 2},
+        TIdentifyCase{"ShortAnswerType00", {Six, {0x01, 0x22}, {0x00, 0x22}}, lrUnknownError, Qor2Series2, "'z'", 3},
         TIdentifyCase{
-            "ShortAnswerSeries20", {Six, {0x01, 0x22}, {0x01, 0x20}}, lrUnknownError, 1, 1, "'z'", 3},
+            "ShortAnswerSeries20", {Six, {0x01, 0x22}, {0x01, 0x20}}, lrUnknownError, Qor2Series2, "'z'", 3},
         TIdentifyCase{
-            "ShortAnswerSeries24", {Six, {0x01, 0x22}, {0x01, 0x24}}, lrUnknownError, 1, 1, "'z'", 3},
-        TIdentifyCase{"ShortAnswerSeries21", {Six, {0x01, 0x22}, {0x01, 0x21}}, lrOK, 0, 1, "'z'", 3},
-        TIdentifyCase{"TwoBytesSeries2NoShortAnswer", {Six, {0x01, 0x22}, {}}, lrOK, 0, 1, "'z'", 3},
+            "ShortAnswerSeries24", {Six, {0x01, 0x22}, {0x01, 0x24}}, lrUnknownError, Qor2Series2, "'z'", 3},
+        TIdentifyCase{"ShortAnswerSeries21", {Six, {0x01, 0x22}, {0x01, 0x21}}, lrOK, Qor1Series2, "'z'", 3},
+        TIdentifyCase{"TwoBytesSeries2NoShortAnswer", {Six, {0x01, 0x22}, {}}, lrOK, Qor1Series2, "'z'", 3},
         TIdentifyCase{
-            "TwoBytesSeries2OtherTypeAnswer", {Six, {0x01, 0x22}, {0x02, 0x22}}, lrOK, 0, 1, "'z'", 3},
-        TIdentifyCase{"TwoBytesSeries2OneByteAnswer", {Six, {0x01, 0x22}, {0x01}}, lrOK, 0, 1, "'z'", 3},
+            "TwoBytesSeries2OtherTypeAnswer", {Six, {0x01, 0x22}, {0x02, 0x22}}, lrOK, Qor1Series2, "'z'", 3},
         TIdentifyCase{
-            "OldSeries3WithoutRevision", {Six, {0x01, 0x22}, {0x01, 0x22}, {'B'}}, lrOK, 0, 2, "", 4},
+            "TwoBytesSeries2OneByteAnswer", {Six, {0x01, 0x22}, {0x01}}, lrOK, Qor1Series2, "'z'", 3},
+        TIdentifyCase{
+            "OldSeries3WithoutRevision", {Six, {0x01, 0x22}, {0x01, 0x22}, {'B'}}, lrOK, Qor1Series3, "", 4},
         TIdentifyCase{"OldSeries3WithRevision",
                       {Six, {0x02, 0x22}, {0x02, 0x22}, {0x02, 0x2F, 'd'}},
                       lrOK,
-                      1,
-                      2,
+                      Qor2Series3,
                       "'d'",
                       4},
         TIdentifyCase{"OldSeries3RevisionSilent",
                       {Six, {0x01, 0x22}, {0x01, 0x22}, {}},
                       lrUnknownError,
-                      0,
-                      2,
+                      Qor1Series3,
                       "'z'",
                       4},
         TIdentifyCase{"OldSeries3RevisionMarkOutOfRange",
                       {Six, {0x01, 0x22}, {0x01, 0x22}, {0x01, 0x30, 'd'}},
                       lrUnknownError,
-                      0,
-                      2,
+                      Qor1Series3,
                       "'z'",
                       4},
         TIdentifyCase{"OldSeries3RevisionCutShort",
                       {Six, {0x01, 0x22}, {0x01, 0x22}, {0x01, 0x23}},
                       lrUnknownError,
-                      0,
-                      2,
+                      Qor1Series3,
                       "'z'",
                       4}),
     CaseName);
@@ -233,8 +230,8 @@ TEST_F(KebLinkTest, IdentificationDrainsStaleInputAndStepsTwice) {
 }
 
 TEST_F(KebLinkTest, IdentifiedQOR2Series3GetsItsIdentityRules) {
-  Config.SetDecoderType(0);
-  Config.SetDecoderSeries(1);
+  Config.SetDecoderType(TDecoderType::QOR1);
+  Config.SetDecoderSeries(TDecoderSeries::Series2);
   Port.Replies = {Six, {0x02, 0x23, 'c'}};
   ASSERT_EQ(Link.IdentifyDecoder(), lrOK);
   EXPECT_EQ(Config.UserCount(), 800);
@@ -384,7 +381,7 @@ TEST_F(ReadMemoryTest, UserBlockCutShortIsADataErrorAtOnce) {
 
 struct TEndCase {
   const char *Name;
-  int Series;
+  TDecoderSeries Series;
   int BadSettings;
   TBytes Signals;
   double MinimumPause; // milliseconds
@@ -406,16 +403,16 @@ TEST_P(SettingsOnlyEndTest, EndsTheTransferAsTheSeriesNeeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, SettingsOnlyEndTest,
-                         ::testing::Values(TEndCase{"Series1", 0, 0, {}, 2000},
-                                           TEndCase{"Series1Retried", 0, 1, {'B', 'D'}, 0},
-                                           TEndCase{"Series2", 1, 0, {'D'}, 0},
-                                           TEndCase{"Series3", 2, 0, {'D'}, 0}),
+                         ::testing::Values(TEndCase{"Series1", TDecoderSeries::Series1, 0, {}, 2000},
+                                           TEndCase{
+                                               "Series1Retried", TDecoderSeries::Series1, 1, {'B', 'D'}, 0},
+                                           TEndCase{"Series2", TDecoderSeries::Series2, 0, {'D'}, 0},
+                                           TEndCase{"Series3", TDecoderSeries::Series3, 0, {'D'}, 0}),
                          CaseName);
 
 struct TBlocksCase {
   const char *Name;
-  int Type;
-  int Series;
+  TSampleDecoder Decoder;
   bool Compatibility;
   int Blocks;
   int MaxAfter;
@@ -425,10 +422,10 @@ class UserBlocksTest : public ReadMemoryTest, public ::testing::WithParamInterfa
 
 TEST_P(UserBlocksTest, BlockCountFollowsTheDecoder) {
   const TBlocksCase &c = GetParam();
-  Config.SetIdentity(c.Type, c.Series);
-  Decoder.Type = c.Type;
-  Decoder.Series = c.Series;
-  Decoder.Settings = SettingsBlockFor(Config.Settings, c.Type, c.Compatibility);
+  c.Decoder.ApplyTo(Config);
+  Decoder.Type = c.Decoder.Type;
+  Decoder.Series = c.Decoder.Series;
+  Decoder.Settings = SettingsBlockFor(Config.Settings, c.Decoder.Type, c.Compatibility);
   ASSERT_EQ(Link.ReadDecoderMemory(true, Memory), lrOK);
   EXPECT_EQ(Memory.UserBlocks, c.Blocks);
   EXPECT_EQ(Memory.RecordsReceived(), c.Blocks * 50);
@@ -437,12 +434,12 @@ TEST_P(UserBlocksTest, BlockCountFollowsTheDecoder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoders, UserBlocksTest,
-                         ::testing::Values(TBlocksCase{"QOR2Series3", 1, 2, false, 16, 4050},
-                                           TBlocksCase{"QOR1Series3", 0, 2, false, 12, 4050},
-                                           TBlocksCase{"QOR2Series3Compatible", 1, 2, true, 8, 2050},
-                                           TBlocksCase{"QOR1Series3Compatible", 0, 2, true, 8, 3050},
-                                           TBlocksCase{"QOR2Series2", 1, 1, false, 8, 4050},
-                                           TBlocksCase{"QOR1Series1", 0, 0, true, 8, 4050}),
+                         ::testing::Values(TBlocksCase{"QOR2Series3", Qor2Series3, false, 16, 4050},
+                                           TBlocksCase{"QOR1Series3", Qor1Series3, false, 12, 4050},
+                                           TBlocksCase{"QOR2Series3Compatible", Qor2Series3, true, 8, 2050},
+                                           TBlocksCase{"QOR1Series3Compatible", Qor1Series3, true, 8, 3050},
+                                           TBlocksCase{"QOR2Series2", Qor2Series2, false, 8, 4050},
+                                           TBlocksCase{"QOR1Series1", Qor1Series1, true, 8, 4050}),
                          CaseName);
 
 } // namespace

@@ -133,7 +133,8 @@ inline std::uint8_t Sum(const TBytes &bytes, std::size_t first = 0, std::size_t 
 }
 
 // The settings block a decoder holding these settings sends (the inverse of the decoding).
-inline TSettingsBlock SettingsBlockFor(const TDecoderSettings &settings, int type, bool compatibility) {
+inline TSettingsBlock SettingsBlockFor(const TDecoderSettings &settings, TDecoderType type,
+                                       bool compatibility) {
   TSettingsBlock block{};
   block.fill(0x00);
   for (int n = 0; n < 2; ++n) {
@@ -220,8 +221,8 @@ inline TFrameKind KindOf(const TBytes &w) {
 // A decoder that answers by rule. Tests change the replies or the faults they need.
 class TFakeDecoder {
 public:
-  int Type = 1;               // 0 QOR1, 1 QOR2
-  int Series = 2;             // 0, 1, 2
+  TDecoderType Type = TDecoderType::QOR2;
+  TDecoderSeries Series = TDecoderSeries::Series3;
   char Revision = 'c';        // 0: none
   bool ShortIdentify = false; // an older series 3: two bytes to the long identify
   std::uint8_t Header = 0x01;
@@ -245,11 +246,11 @@ public:
   }
 
   int BlocksToSend() const {
-    if (Series != 2)
+    if (Series != TDecoderSeries::Series3)
       return 8;
     if ((Settings[36] & 0x01) == 0)
       return 8;
-    return Type == 1 ? 16 : 12;
+    return Type == TDecoderType::QOR2 ? 16 : 12;
   }
 
   std::vector<TBytes> FramesOf(TFrameKind kind) const {
@@ -261,7 +262,8 @@ public:
   }
 
 private:
-  std::uint8_t TypeByte() const { return static_cast<std::uint8_t>(Type + 1); }
+  // Identification's numbering: 0x01 QOR1, 0x02 QOR2.
+  std::uint8_t TypeByte() const { return Type == TDecoderType::QOR2 ? 0x02 : 0x01; }
 
   void Answer(const TBytes &w) {
     const TFrameKind kind = KindOf(w);
@@ -274,7 +276,8 @@ private:
       Port_->Queue(IdentifyReply.value_or(DefaultIdentify()));
       return;
     case TFrameKind::ShortIdentify:
-      Port_->Queue(ShortIdentifyReply.value_or(Series == 2 ? TBytes{TypeByte(), 0x22} : TBytes{}));
+      Port_->Queue(ShortIdentifyReply.value_or(Series == TDecoderSeries::Series3 ? TBytes{TypeByte(), 0x22}
+                                                                                 : TBytes{}));
       return;
     case TFrameKind::ReadRevision:
       Port_->Queue(RevisionReply.value_or(
@@ -298,9 +301,9 @@ private:
   }
 
   TBytes DefaultIdentify() const {
-    if (Series == 0)
+    if (Series == TDecoderSeries::Series1)
       return {'B'};
-    if (Series == 1 || ShortIdentify || !Revision)
+    if (Series == TDecoderSeries::Series2 || ShortIdentify || !Revision)
       return {TypeByte(), 0x22};
     return {TypeByte(), 0x23, static_cast<std::uint8_t>(Revision)};
   }

@@ -4,8 +4,9 @@
 
 namespace {
 
-constexpr int QOR1 = 0, QOR2 = 1;
-constexpr int Series2 = 1, Series3 = 2;
+constexpr TDecoderType QOR1 = TDecoderType::QOR1, QOR2 = TDecoderType::QOR2;
+constexpr TDecoderSeries Series1 = TDecoderSeries::Series1, Series2 = TDecoderSeries::Series2,
+                         Series3 = TDecoderSeries::Series3;
 
 // A block with every flag at its "off" state (all inverted bits set), zero times and the
 // empty management code.
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Bits, OutputFlagsTest,
                                            FlagCase{0x3F, 8, 3})); // bits 6-7 = 0
 
 struct EgressCase {
-  int Series;
+  TDecoderSeries Series;
   std::uint8_t Flags, EdgeByte;
   int Egress;
 };
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EgressEdgeTest,
                                            EgressCase{Series3, 0xFF, 0xFE, 2}, // "NO Edge"
                                            EgressCase{Series3, 0xF7, 0xFF, 1}, // "NC Level"
                                            EgressCase{Series3, 0xFF, 0xFF, 0}, // "NO Level"
-                                           EgressCase{0, 0xFF, 0x00, 0},
+                                           EgressCase{Series1, 0xFF, 0x00, 0},
                                            // only bit 0 of the edge byte counts
                                            EgressCase{Series3, 0xFF, 0x01, 0}));
 
@@ -126,7 +127,7 @@ TEST(DecodeSettingsBlock, TimesAreUnsignedAndDOTLIsHighByteFirst) {
 }
 
 struct OptionCase {
-  int Type;
+  TDecoderType Type;
   std::uint8_t Byte36;
   int Series2Compatibility, MomentaryCodesCancelToggle, DTAInputtoDoorControl;
 };
@@ -242,7 +243,7 @@ TEST(UserRecord, OutputTwoIsDecodedOnAQOR2Only) {
 
 struct EncodeCase {
   TUserCode User;
-  int Type;
+  TDecoderType Type;
   TUserRecord Record;
 };
 

@@ -2,6 +2,7 @@
 
 #include "link/LinkFakes.h"
 #include "support/CaseName.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ TBytes WithSum(TBytes frame) {
   return frame;
 }
 
-TBytes Record(const TUserCode &user, int type) {
+TBytes Record(const TUserCode &user, TDecoderType type) {
   const TUserRecord record = EncodeUserRecord(user, type);
   return TBytes(record.begin(), record.end());
 }
@@ -28,17 +29,17 @@ TBytes Concat(std::initializer_list<TBytes> parts) {
 class SendToDecoderTest : public ::testing::Test {
 protected:
   SendToDecoderTest() {
-    Config.SetIdentity(1, 2);
+    Qor2Series3.ApplyTo(Config);
     Config.DecoderRevision = "'c'";
     Decoder.Attach(Port);
     DecoderHoldsTheModel();
   }
 
-  void SetDecoder(int type, int series, char revision) {
-    Decoder.Type = type;
-    Decoder.Series = series;
+  void SetDecoder(TSampleDecoder decoder, char revision) {
+    Decoder.Type = decoder.Type;
+    Decoder.Series = decoder.Series;
     Decoder.Revision = revision;
-    Config.SetIdentity(type, series);
+    decoder.ApplyTo(Config);
     Config.DecoderRevision = revision ? std::string{'\'', revision, '\''} : std::string{};
     DecoderHoldsTheModel();
   }
@@ -93,7 +94,7 @@ protected:
 
 struct TUnchangedCase {
   const char *Name;
-  int Type;
+  TDecoderType Type;
   char Revision;
   std::vector<std::uint8_t> Locations;
 };
@@ -103,7 +104,7 @@ class UnchangedSettingsTest : public SendToDecoderTest,
 
 TEST_P(UnchangedSettingsTest, SendsNoSettingTheDecoderHolds) {
   const TUnchangedCase &c = GetParam();
-  SetDecoder(c.Type, 2, c.Revision);
+  SetDecoder({c.Type, TDecoderSeries::Series3}, c.Revision);
   EXPECT_EQ(Send(true, false), lrOK);
   EXPECT_EQ(SettingLocations(), c.Locations);
   EXPECT_TRUE(Host.Shown.empty());
@@ -113,15 +114,16 @@ TEST_P(UnchangedSettingsTest, SendsNoSettingTheDecoderHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Revisions, UnchangedSettingsTest,
-                         ::testing::Values(TUnchangedCase{"QOR2RevisionC", 1, 'c', {}},
-                                           TUnchangedCase{"QOR2RevisionB", 1, 'b', {0x80}},
-                                           TUnchangedCase{"QOR2RevisionA", 1, 'a', {0x80}},
-                                           TUnchangedCase{"QOR2WithoutRevision", 1, 0, {0x80}},
-                                           TUnchangedCase{"QOR1RevisionA", 0, 'a', {}}),
+                         ::testing::Values(TUnchangedCase{"QOR2RevisionC", TDecoderType::QOR2, 'c', {}},
+                                           TUnchangedCase{"QOR2RevisionB", TDecoderType::QOR2, 'b', {0x80}},
+                                           TUnchangedCase{"QOR2RevisionA", TDecoderType::QOR2, 'a', {0x80}},
+                                           TUnchangedCase{
+                                               "QOR2WithoutRevision", TDecoderType::QOR2, 0, {0x80}},
+                                           TUnchangedCase{"QOR1RevisionA", TDecoderType::QOR1, 'a', {}}),
                          CaseName);
 
 TEST_F(SendToDecoderTest, EarlyQOR2SendsLocation80OfOutput1AsItIs) {
-  SetDecoder(1, 2, 'b');
+  SetDecoder(Qor2Series3, 'b');
   ASSERT_EQ(Send(true, false), lrOK);
   ASSERT_EQ(Frames(TFrameKind::OutputSetting).size(), 1u);
   EXPECT_EQ(Frames(TFrameKind::OutputSetting)[0], WithSum({0xEC, 0xFF, 0x80, 0x01, 0x01, 0x00, 0x00, 0x00}));
@@ -147,7 +149,7 @@ TEST_F(SendToDecoderTest, OutputSettingsSendOneValueByteThenZero) {
 }
 
 TEST_F(SendToDecoderTest, Series2SendsLongFramesCarryingTheNewCodeAfterTheCodeChange) {
-  SetDecoder(1, 1, 0);
+  SetDecoder(Qor2Series2, 0);
   DecoderHoldsTheModel(); // empty management code in the decoder
   Config.Settings.SetManagementCode("123456789");
   Config.Settings.Output[0].DOTLTime = "300";
@@ -195,7 +197,7 @@ TEST_F(SendToDecoderTest, CompatibilityEnabledWritesOnlyLocation99) {
 }
 
 TEST_F(SendToDecoderTest, QOR1NeverWritesLocation98NorOutput2) {
-  SetDecoder(0, 2, 'c');
+  SetDecoder(Qor1Series3, 'c');
   Config.Settings.DTAInputtoDoorControl = 2;
   Config.Settings.DefaultCodeMode = 1; // "Toggle"
   Config.Settings.Output[1].ELCTime = "99";
@@ -222,7 +224,7 @@ TEST_F(SendToDecoderTest, ManagementCodeReplyIsNotExamined) {
 }
 
 TEST_F(SendToDecoderTest, ExtraBytesAreReadAfterLocations81And84) {
-  SetDecoder(1, 1, 0);
+  SetDecoder(Qor2Series2, 0);
   Config.Settings.Output[0].Egress = 1;
   Config.Settings.Output[0].DoorInput = 1;
   Config.Settings.Output[0].ELCType = 1;
@@ -243,7 +245,7 @@ TEST_F(SendToDecoderTest, ExtraBytesAreReadAfterLocations81And84) {
 // --- Program mode and refusals ----------------------------------------------------------
 
 TEST_F(SendToDecoderTest, EarlyRevisionAsksForProgramModeAndRetryResendsTheLocation) {
-  SetDecoder(1, 2, 'a');
+  SetDecoder(Qor2Series3, 'a');
   Config.Settings.MomentaryCodesCancelToggle = 1;
   Config.Settings.DefaultCodeMode = 3;
   SettingReplies({{'B'}});
@@ -259,7 +261,7 @@ TEST_F(SendToDecoderTest, EarlyRevisionAsksForProgramModeAndRetryResendsTheLocat
 }
 
 TEST_F(SendToDecoderTest, SilenceToAnOptionAlsoBringsTheQuestion) {
-  SetDecoder(1, 2, 'a');
+  SetDecoder(Qor2Series3, 'a');
   Config.Settings.MomentaryCodesCancelToggle = 1;
   SettingReplies({{}});
   Host.ProgramModeAnswers = {ILinkHost::TAnswer::Retry};
@@ -268,7 +270,7 @@ TEST_F(SendToDecoderTest, SilenceToAnOptionAlsoBringsTheQuestion) {
 }
 
 TEST_F(SendToDecoderTest, RefusalAfterAnAcceptedSettingIsASettingsError) {
-  SetDecoder(1, 2, 'a');
+  SetDecoder(Qor2Series3, 'a');
   Config.Settings.MomentaryCodesCancelToggle = 1;
   Config.Settings.Output[0].ELCTime = "30";
   SettingReplies({{'F'}, {'B'}});
@@ -280,7 +282,7 @@ TEST_F(SendToDecoderTest, RefusalAfterAnAcceptedSettingIsASettingsError) {
 }
 
 TEST_F(SendToDecoderTest, FirstRefusedOutputSettingOfAnEarlyRevisionAsksToo) {
-  SetDecoder(0, 2, 0);
+  SetDecoder(Qor1Series3, 0);
   Config.Settings.Output[0].DoorForced = 0;
   SettingReplies({{'B'}, {'B'}});
   Host.ProgramModeAnswers = {ILinkHost::TAnswer::Retry, ILinkHost::TAnswer::Retry};
@@ -290,7 +292,7 @@ TEST_F(SendToDecoderTest, FirstRefusedOutputSettingOfAnEarlyRevisionAsksToo) {
 }
 
 TEST_F(SendToDecoderTest, SilenceToAnOutputSettingIsASettingsErrorWithoutQuestion) {
-  SetDecoder(0, 2, 'a');
+  SetDecoder(Qor1Series3, 'a');
   Config.Settings.Output[0].DoorForced = 0;
   SettingReplies({{}});
   EXPECT_EQ(Send(true, false), lrSettingsError);
@@ -305,7 +307,7 @@ TEST_F(SendToDecoderTest, LateRevisionRefusalIsASettingsErrorAtOnce) {
 }
 
 TEST_F(SendToDecoderTest, EarlyQOR2RefusingLocation88AfterAnAcceptedOneIsTakenAsAccepted) {
-  SetDecoder(1, 2, 'b');
+  SetDecoder(Qor2Series3, 'b');
   Config.Settings.Output[0].TwoCodesMode = 2;
   Config.Settings.Output[0].TwoCodesTime = "20";
   SettingReplies({{'F'}, {'B'}, {'F'}});
@@ -325,14 +327,14 @@ TEST_F(SendToDecoderTest, Series3UploadPairsFilledSlotsAndSkipsBlanks) {
   EXPECT_EQ(Frames(TFrameKind::ClearCodes)[0], WithSum({0xEC, 0xFF, 0xFB, 0xFF, 0xFF, 0xFF, 0xFD, 0x00}));
   const std::vector<TBytes> users = UserFrames();
   ASSERT_EQ(users.size(), 2u);
-  EXPECT_EQ(
-      users[0],
-      WithSum(Concat({{0xED, 0x00, 0x00}, Record(Config.UserCodes[0], 1), Record(Config.UserCodes[1], 1)})));
-  EXPECT_EQ(users[1], WithSum(Concat({{0xEC, 0x00, 0x02}, Record(Config.UserCodes[2], 1)})));
+  EXPECT_EQ(users[0], WithSum(Concat({{0xED, 0x00, 0x00},
+                                      Record(Config.UserCodes[0], TDecoderType::QOR2),
+                                      Record(Config.UserCodes[1], TDecoderType::QOR2)})));
+  EXPECT_EQ(users[1], WithSum(Concat({{0xEC, 0x00, 0x02}, Record(Config.UserCodes[2], TDecoderType::QOR2)})));
 }
 
 TEST_F(SendToDecoderTest, Series3UploadPairsUpToTheLastSlotInUse) {
-  SetDecoder(0, 2, 'c'); // 600 users
+  SetDecoder(Qor1Series3, 'c'); // 600 users
   Config.UserCodes[597].Code = "597";
   Config.UserCodes[598].Code = "598";
   Config.UserCodes[599].Code = "599";
@@ -383,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, Series3HeldCodeTest,
                          CaseName);
 
 TEST_F(SendToDecoderTest, Series1UploadSendsEverySlotWithoutClearing) {
-  SetDecoder(1, 0, 0);
+  SetDecoder(Qor2Series1, 0);
   Config.UserCodes[0] = {"123", omMomentary, omToggle};
   ASSERT_EQ(Send(false, true), lrOK);
   EXPECT_TRUE(Frames(TFrameKind::ClearCodes).empty());
@@ -391,14 +393,14 @@ TEST_F(SendToDecoderTest, Series1UploadSendsEverySlotWithoutClearing) {
   EXPECT_TRUE(Frames(TFrameKind::SetManagementCode).empty());
   const std::vector<TBytes> users = UserFrames();
   ASSERT_EQ(users.size(), 400u);
-  EXPECT_EQ(users[0],
-            WithSum(Concat({{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}, Record(Config.UserCodes[0], 1)})));
+  EXPECT_EQ(users[0], WithSum(Concat({{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00},
+                                      Record(Config.UserCodes[0], TDecoderType::QOR2)})));
   EXPECT_EQ(users[399], WithSum({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0}));
   EXPECT_EQ(Host.MaxHistory, (std::vector<int>{851, 451, 402}));
 }
 
 TEST_F(SendToDecoderTest, Series2UploadClearsThenSendsUsedSlots) {
-  SetDecoder(0, 1, 0);
+  SetDecoder(Qor1Series2, 0);
   Config.UserCodes[7] = {"777", omToggle, omToggle};
   ASSERT_EQ(Send(false, true), lrOK);
   ASSERT_EQ(Frames(TFrameKind::ClearCodes).size(), 1u);
@@ -410,7 +412,7 @@ TEST_F(SendToDecoderTest, Series2UploadClearsThenSendsUsedSlots) {
 }
 
 TEST_F(SendToDecoderTest, ReadTimeoutsOfTheCodeSteps) {
-  SetDecoder(0, 1, 0);
+  SetDecoder(Qor1Series2, 0);
   Config.UserCodes[0].Code = "123";
   ASSERT_EQ(Send(false, true), lrOK);
   // ... clear 15000, back to 1000 for the users; user frame 1200, then 200.
@@ -433,7 +435,7 @@ TEST_F(SendToDecoderTest, Series3CodeTimeouts) {
 class DuplicateTest : public SendToDecoderTest {
 protected:
   void SetUp() override {
-    SetDecoder(1, 1, 0);
+    SetDecoder(Qor2Series2, 0);
     Config.UserCodes[0] = {"123", omMomentary, omMomentary};
   }
   // Replies to the frames of slot 0 from the list, then 'F'; clearings get ClearReply.
@@ -450,8 +452,8 @@ protected:
       return TBytes{'F'};
     };
   }
-  const TBytes Slot0 = WithSum(
-      Concat({{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}, Record({"123", omMomentary, omMomentary}, 1)}));
+  const TBytes Slot0 = WithSum(Concat({{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00},
+                                       Record({"123", omMomentary, omMomentary}, TDecoderType::QOR2)}));
   const TBytes Clear5 = WithSum({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x05, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
 };
 
@@ -512,7 +514,7 @@ struct TSendFailureCase {
 
 class SendFailureTest : public SendToDecoderTest, public ::testing::WithParamInterface<TSendFailureCase> {
 public:
-  void Identity(int type, int series, char revision) { SetDecoder(type, series, revision); }
+  void Identity(TSampleDecoder decoder, char revision) { SetDecoder(decoder, revision); }
   void Holds(const TDecoderSettings &settings) { DecoderHolds(settings); }
 };
 
@@ -574,12 +576,12 @@ INSTANTIATE_TEST_SUITE_P(
             lrDataError},
         TSendFailureCase{"Series1SettingsOnly", true, false,
                          [](auto &fixture, TScriptedPort &, TFakeDecoder &, TRecordingHost &) {
-                           static_cast<SendFailureTest &>(fixture).Identity(1, 0, 0);
+                           static_cast<SendFailureTest &>(fixture).Identity(Qor2Series1, 0);
                          },
                          lrSeries1Settings},
         TSendFailureCase{"Series1AnsweredNo", true, true,
                          [](auto &fixture, TScriptedPort &, TFakeDecoder &, TRecordingHost &h) {
-                           static_cast<SendFailureTest &>(fixture).Identity(1, 0, 0);
+                           static_cast<SendFailureTest &>(fixture).Identity(Qor2Series1, 0);
                            h.Series1Answers = {ILinkHost::TAnswer::No};
                          },
                          lrCancelled},
@@ -593,7 +595,7 @@ INSTANTIATE_TEST_SUITE_P(
                          lrSettingsError},
         TSendFailureCase{"ProgramModeCancelled", true, false,
                          [](auto &fixture, TScriptedPort &, TFakeDecoder &d, TRecordingHost &) {
-                           static_cast<SendFailureTest &>(fixture).Identity(1, 2, 'a');
+                           static_cast<SendFailureTest &>(fixture).Identity(Qor2Series3, 'a');
                            static_cast<SendFailureTest &>(fixture).Holds(TDecoderSettings{});
                            d.WriteReply = [](const TBytes &, TFrameKind) { return TBytes{'B'}; };
                          },
@@ -616,7 +618,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 TEST_F(SendToDecoderTest, Series1AnsweredYesSendsJustTheCodes) {
-  SetDecoder(1, 0, 0);
+  SetDecoder(Qor2Series1, 0);
   Config.Settings.Output[0].ELCTime = "99";
   Host.Series1Answers = {ILinkHost::TAnswer::Yes};
   ASSERT_EQ(Send(true, true), lrOK);
@@ -634,12 +636,12 @@ TEST_F(SendToDecoderTest, ProgressMaximumFromTheModel) {
 }
 
 TEST_F(SendToDecoderTest, IdentificationChangesAreReported) {
-  Decoder.Type = 0;
-  Decoder.Series = 1;
+  Decoder.Type = TDecoderType::QOR1;
+  Decoder.Series = TDecoderSeries::Series2;
   Decoder.Revision = 0;
   ASSERT_EQ(Send(false, true), lrOK);
-  EXPECT_EQ(Config.DecoderType(), 0);
-  EXPECT_EQ(Config.DecoderSeries(), 1);
+  EXPECT_EQ(Config.DecoderType(), TDecoderType::QOR1);
+  EXPECT_EQ(Config.DecoderSeries(), TDecoderSeries::Series2);
   EXPECT_EQ(Host.ModelChanges, 1);
 }
 

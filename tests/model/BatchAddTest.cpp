@@ -1,5 +1,6 @@
 #include "model/BatchAdd.h"
 #include "support/CaseName.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST(BatchCodeCounter, KeepsNinePositionsRightAligned) {
 class BatchAddTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    config.SetIdentity(1, 0); // QOR2 series 1: 400 users in use
+    Qor2Series1.ApplyTo(config); // QOR2 series 1: 400 users in use
     ASSERT_EQ(config.UserCount(), 400);
   }
   TUserCode &User(int u) { return config.UserCodes[static_cast<std::size_t>(u)]; }
@@ -137,7 +138,7 @@ TEST_F(BatchAddTest, RunThatExactlyFillsTheUsersHasNoWarning) {
 }
 
 TEST_F(BatchAddTest, Output2ModeIsStoredOnAQor1Too) {
-  config.SetIdentity(0, 0);
+  Qor1Series1.ApplyTo(config);
   BatchAddCodes(config, {0, 1, "100", false, omToggle, omMomentary});
   EXPECT_EQ(User(0), (TUserCode{"100", omToggle, omMomentary}));
 }

@@ -3,6 +3,7 @@
 #include "model/CodeRunMerge.h"
 #include "model/DecoderConfiguration.h"
 #include "support/CaseName.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +181,7 @@ TEST(BulkAddListFull, EveryEntryAfterUserCountCodesIsRefused) {
 class BulkAddMergeTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    config.SetIdentity(1, 0);
+    Qor2Series1.ApplyTo(config);
     ASSERT_EQ(config.UserCount(), 400);
     for (int i = 0; i < 20; ++i)
       codes.push_back(std::to_string(7000 + i));

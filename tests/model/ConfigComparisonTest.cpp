@@ -1,5 +1,6 @@
 #include "model/ConfigComparison.h"
 #include "support/CaseName.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,8 @@
 
 namespace {
 
-TDecoderConfiguration Configuration(int type, int series) {
-  TDecoderConfiguration config;
-  config.SetIdentity(type, series);
-  return config;
+TDecoderConfiguration Configuration(TSampleDecoder decoder) {
+  return decoder.Configuration();
 }
 
 std::vector<std::string> Texts(const std::vector<TConfigDifference> &differences) {
@@ -29,8 +28,7 @@ TUserCode &User(TDecoderConfiguration &config, int slot) {
 // Both sides start as the same decoder with the same user 012; Change edits the second side.
 struct TComparisonCase {
   const char *Name;
-  int Type;
-  int Series;
+  TSampleDecoder Decoder;
   std::function<void(TDecoderConfiguration &)> Change;
   std::vector<std::string> Expected;
 };
@@ -39,7 +37,7 @@ class ConfigComparisonTest : public ::testing::TestWithParam<TComparisonCase> {}
 
 TEST_P(ConfigComparisonTest, ListsWhatTheFirstDecoderTakes) {
   const TComparisonCase &c = GetParam();
-  TDecoderConfiguration left = Configuration(c.Type, c.Series);
+  TDecoderConfiguration left = Configuration(c.Decoder);
   User(left, 12) = {"1234", omMomentary, omToggle};
   left.Settings.SetManagementCode("4321");
   TDecoderConfiguration right = left;
@@ -50,105 +48,88 @@ TEST_P(ConfigComparisonTest, ListsWhatTheFirstDecoderTakes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConfigComparisonTest,
     ::testing::Values(
-        TComparisonCase{"Equal", 1, 2, [](TDecoderConfiguration &) {}, {}},
+        TComparisonCase{"Equal", Qor2Series3, [](TDecoderConfiguration &) {}, {}},
         TComparisonCase{"OneCode",
-                        1,
-                        2,
+                        Qor2Series3,
                         [](TDecoderConfiguration &c) { User(c, 12).Code = "5678"; },
                         {"User 012 code: 1234 -> 5678"}},
         TComparisonCase{"CodeRemoved",
-                        0,
-                        1,
+                        Qor1Series2,
                         [](TDecoderConfiguration &c) { User(c, 12).Code.clear(); },
                         {"User 012 code: 1234 -> (blank)"}},
         TComparisonCase{"Door1Mode",
-                        1,
-                        2,
+                        Qor2Series3,
                         [](TDecoderConfiguration &c) { User(c, 12).Output1Mode = omToggle; },
                         {"User 012 Door 1 mode: Momentary -> Toggle"}},
         TComparisonCase{"Door2Mode",
-                        1,
-                        1,
+                        Qor2Series2,
                         [](TDecoderConfiguration &c) { User(c, 12).Output2Mode = omDisabled; },
                         {"User 012 Door 2 mode: Toggle -> Disabled"}},
         TComparisonCase{"ModeOfABlankSlot",
-                        1,
-                        2,
+                        Qor2Series3,
                         [](TDecoderConfiguration &c) { User(c, 0).Output1Mode = omMomentary; },
                         {"User 000 Door 1 mode: Disabled -> Momentary"}},
         TComparisonCase{"Door2ModeOnAQor1Ignored",
-                        0,
-                        2,
+                        Qor1Series3,
                         [](TDecoderConfiguration &c) { User(c, 12).Output2Mode = omDisabled; },
                         {}},
-        TComparisonCase{
-            "UserAtUserCountIgnored", 0, 2, [](TDecoderConfiguration &c) { User(c, 600).Code = "999"; }, {}},
+        TComparisonCase{"UserAtUserCountIgnored",
+                        Qor1Series3,
+                        [](TDecoderConfiguration &c) { User(c, 600).Code = "999"; },
+                        {}},
         TComparisonCase{"LastUserInUse",
-                        1,
-                        2,
+                        Qor2Series3,
                         [](TDecoderConfiguration &c) { User(c, 799).Code = "999"; },
                         {"User 799 code: (blank) -> 999"}},
         TComparisonCase{"Time",
-                        1,
-                        2,
+                        Qor2Series3,
                         [](TDecoderConfiguration &c) { c.Settings.Output[0].DOTLTime = "300"; },
                         {"Door 1 DOTL time: 60 -> 300"}},
         TComparisonCase{"TimeTextThatSendsTheSameValue",
-                        1,
-                        2,
+                        Qor2Series3,
                         [](TDecoderConfiguration &c) { c.Settings.Output[0].DOTLTime = ""; },
                         {}},
         TComparisonCase{"Choice",
-                        1,
-                        2,
+                        Qor2Series3,
                         [](TDecoderConfiguration &c) { c.Settings.Output[1].Egress = 3; },
                         {"Door 2 EGRESS switch: NO Level -> NC Edge"}},
         TComparisonCase{"NothingChosen",
-                        0,
-                        1,
+                        Qor1Series2,
                         [](TDecoderConfiguration &c) { c.Settings.Output[0].AutoRelock = -1; },
                         {"Door 1 Automatic Relock: Enabled -> (blank)"}},
         TComparisonCase{"Output2OnAQor1Ignored",
-                        0,
-                        2,
+                        Qor1Series3,
                         [](TDecoderConfiguration &c) { c.Settings.Output[1].ELCTime = "200"; },
                         {}},
         TComparisonCase{"OutputsOnSeries1Ignored",
-                        1,
-                        0,
+                        Qor2Series1,
                         [](TDecoderConfiguration &c) { c.Settings.Output[0].TwoCodesMode = 2; },
                         {}},
         TComparisonCase{"ManagementCode",
-                        0,
-                        0,
+                        Qor1Series1,
                         [](TDecoderConfiguration &c) { c.Settings.SetManagementCode("98765"); },
                         {"Management code: 4321 -> 98765"}},
         TComparisonCase{"Series3Option",
-                        1,
-                        2,
+                        Qor2Series3,
                         [](TDecoderConfiguration &c) { c.Settings.DefaultCodeMode = 2; },
                         {"Default Code Mode: OP1 Momentary, OP2 Momentary -> OP1 Momentary, OP2 Toggle"}},
         TComparisonCase{"Series3OptionsOnSeries2Ignored",
-                        1,
-                        1,
+                        Qor2Series2,
                         [](TDecoderConfiguration &c) {
                           c.Settings.MomentaryCodesCancelToggle = 1;
                           c.Settings.DTAInputtoDoorControl = 2;
                         },
                         {}},
         TComparisonCase{"DtaOnAQor1Ignored",
-                        0,
-                        2,
+                        Qor1Series3,
                         [](TDecoderConfiguration &c) { c.Settings.DTAInputtoDoorControl = 1; },
                         {}},
         TComparisonCase{"Identity",
-                        0,
-                        1,
-                        [](TDecoderConfiguration &c) { c.SetIdentity(1, 2); },
+                        Qor1Series2,
+                        [](TDecoderConfiguration &c) { Qor2Series3.ApplyTo(c); },
                         {"Decoder type: QOR1 -> QOR2", "Decoder series: 2 -> 3"}},
         TComparisonCase{"SeveralInWindowOrder",
-                        1,
-                        2,
+                        Qor2Series3,
                         [](TDecoderConfiguration &c) {
                           User(c, 3).Code = "333";
                           c.Settings.Output[1].ELCType = 1;
@@ -162,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // With Series 2 compatibility on, the decoder takes the compatibility flag and 400 users alone.
 TEST(ConfigComparison, Series2CompatibilityLimitsOptionsAndUsers) {
-  TDecoderConfiguration left = Configuration(1, 2);
+  TDecoderConfiguration left = Configuration(Qor2Series3);
   left.SetSeries2Compatibility(1);
   TDecoderConfiguration right = left;
   right.Settings.DefaultCodeMode = 3;
@@ -181,8 +162,8 @@ TEST(ConfigComparison, Series2CompatibilityLimitsOptionsAndUsers) {
 // Another identity: the first configuration decides what is compared; each side's value is
 // shown in its own decoder's list.
 TEST(ConfigComparison, OtherIdentityIsComparedAsTheFirstDecoderTakesIt) {
-  TDecoderConfiguration left = Configuration(0, 1);  // QOR1 series 2, 400 users
-  TDecoderConfiguration right = Configuration(1, 2); // QOR2 series 3, 800 users
+  TDecoderConfiguration left = Configuration(Qor1Series2);  // QOR1 series 2, 400 users
+  TDecoderConfiguration right = Configuration(Qor2Series3); // QOR2 series 3, 800 users
   User(right, 450).Code = "450";
   User(right, 1).Output2Mode = omToggle;
   right.Settings.Output[1].DOTLTime = "5";

@@ -1,4 +1,5 @@
 #include "model/DecoderConfiguration.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ namespace {
 class DuplicateRulesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    config.SetIdentity(1, 0);
+    Qor2Series1.ApplyTo(config);
     ASSERT_EQ(config.UserCount(), 400);
   }
   void Put(int slot, const char *code) { config.UserCodes[static_cast<std::size_t>(slot)].Code = code; }

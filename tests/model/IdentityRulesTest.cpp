@@ -1,4 +1,6 @@
 #include "model/DecoderConfiguration.h"
+#include "model/SettingsTable.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +10,8 @@ namespace {
 
 TEST(DecoderConfigurationStart, HasTheInitialValues) {
   const TDecoderConfiguration config;
-  EXPECT_EQ(config.DecoderType(), 0);
-  EXPECT_EQ(config.DecoderSeries(), 2);
+  EXPECT_EQ(config.DecoderType(), TDecoderType::QOR1);
+  EXPECT_EQ(config.DecoderSeries(), TDecoderSeries::Series3);
   EXPECT_EQ(config.UserCount(), 600);
   EXPECT_TRUE(config.DecoderRevision.empty());
   EXPECT_EQ(config.Settings.ManagementCode(), "");
@@ -29,7 +31,8 @@ TEST(DecoderConfigurationStart, HasTheInitialValues) {
 }
 
 struct UserCountCase {
-  int Type, Series, Compatibility, Count;
+  TSampleDecoder Decoder;
+  int Compatibility, Count;
 };
 
 class UserCountTest : public ::testing::TestWithParam<UserCountCase> {};
@@ -38,35 +41,40 @@ TEST_P(UserCountTest, FollowsTypeSeriesAndCompatibility) {
   const UserCountCase c = GetParam();
   TDecoderConfiguration config;
   config.SetSeries2Compatibility(c.Compatibility);
-  config.SetIdentity(c.Type, c.Series);
+  c.Decoder.ApplyTo(config);
   EXPECT_EQ(config.UserCount(), c.Count);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllIdentities, UserCountTest,
-                         ::testing::Values(UserCountCase{0, 0, 0, 400}, UserCountCase{1, 0, 0, 400},
-                                           UserCountCase{0, 1, 0, 400}, UserCountCase{1, 1, 0, 400},
-                                           UserCountCase{0, 2, 0, 600}, UserCountCase{1, 2, 0, 800},
-                                           UserCountCase{0, 0, 1, 400}, UserCountCase{1, 0, 1, 400},
-                                           UserCountCase{0, 1, 1, 400}, UserCountCase{1, 1, 1, 400},
-                                           UserCountCase{0, 2, 1, 400}, UserCountCase{1, 2, 1, 400}));
+INSTANTIATE_TEST_SUITE_P(
+    AllIdentities, UserCountTest,
+    ::testing::Values(UserCountCase{Qor1Series1, 0, 400}, UserCountCase{Qor2Series1, 0, 400},
+                      UserCountCase{Qor1Series2, 0, 400}, UserCountCase{Qor2Series2, 0, 400},
+                      UserCountCase{Qor1Series3, 0, 600}, UserCountCase{Qor2Series3, 0, 800},
+                      UserCountCase{Qor1Series1, 1, 400}, UserCountCase{Qor2Series1, 1, 400},
+                      UserCountCase{Qor1Series2, 1, 400}, UserCountCase{Qor2Series2, 1, 400},
+                      UserCountCase{Qor1Series3, 1, 400}, UserCountCase{Qor2Series3, 1, 400}));
 
-TEST(IdentityRules, OutOfRangeTypeOrSeriesIsIgnored) {
-  TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
-  config.SetDecoderType(2);
-  config.SetDecoderType(-1);
-  config.SetDecoderSeries(3);
-  config.SetDecoderSeries(-1);
-  EXPECT_EQ(config.DecoderType(), 1);
-  EXPECT_EQ(config.DecoderSeries(), 2);
-  EXPECT_EQ(config.UserCount(), 800);
+// The lists' entries are the only numbers a type or series has; any other names none.
+TEST(IdentityRules, OutOfRangeTypeOrSeriesIsNoDecoder) {
+  EXPECT_EQ(DecoderTypeAt(0), TDecoderType::QOR1);
+  EXPECT_EQ(DecoderTypeAt(1), TDecoderType::QOR2);
+  EXPECT_EQ(DecoderSeriesAt(2), TDecoderSeries::Series3);
+  for (const int index : {2, -1})
+    EXPECT_FALSE(DecoderTypeAt(index)) << index;
+  for (const int index : {3, -1})
+    EXPECT_FALSE(DecoderSeriesAt(index)) << index;
+  for (const TDecoderType type : {TDecoderType::QOR1, TDecoderType::QOR2})
+    EXPECT_EQ(DecoderTypeAt(ListIndex(type)), type);
+  for (const TDecoderSeries series :
+       {TDecoderSeries::Series1, TDecoderSeries::Series2, TDecoderSeries::Series3})
+    EXPECT_EQ(DecoderSeriesAt(ListIndex(series)), series);
 }
 
 TEST(IdentityRules, RevisionIsNeverClearedByTheRules) {
   TDecoderConfiguration config;
   config.DecoderRevision = "'a'";
-  config.SetIdentity(1, 0);
-  config.SetIdentity(0, 2);
+  Qor2Series1.ApplyTo(config);
+  Qor1Series3.ApplyTo(config);
   config.SetSeries2Compatibility(1);
   EXPECT_EQ(config.DecoderRevision, "'a'");
 }
@@ -79,9 +87,9 @@ class DefaultCodeModeToQOR1Test : public ::testing::TestWithParam<DefaultCodeMod
 
 TEST_P(DefaultCodeModeToQOR1Test, TakesTheOutput1Part) {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.Settings.DefaultCodeMode = GetParam().EightEntryIndex;
-  config.SetDecoderType(0);
+  config.SetDecoderType(TDecoderType::QOR1);
   EXPECT_EQ(config.Settings.DefaultCodeMode, GetParam().TwoEntryIndex);
   EXPECT_EQ(config.ChoiceCount(TChoice::DefaultCodeMode), 2);
   EXPECT_EQ(DefaultCodeModeFor(GetParam().EightEntryIndex), GetParam().TwoEntryIndex);
@@ -97,19 +105,19 @@ INSTANTIATE_TEST_SUITE_P(AllEntries, DefaultCodeModeToQOR1Test,
 TEST(IdentityRules, DefaultCodeModeKeepsItsIndexGoingToQOR2) {
   TDecoderConfiguration config;        // QOR1 series 3
   config.Settings.DefaultCodeMode = 1; // "Toggle"
-  config.SetDecoderType(1);
+  config.SetDecoderType(TDecoderType::QOR2);
   EXPECT_EQ(config.Settings.DefaultCodeMode, 1); // "OP1 Toggle, OP2 Toggle"
   EXPECT_EQ(config.ChoiceCount(TChoice::DefaultCodeMode), 8);
 }
 
 TEST(IdentityRules, DefaultCodeModeListStaysAsItWasOutsideNativeSeries3) {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.Settings.DefaultCodeMode = 6;
   config.SetSeries2Compatibility(1);
   EXPECT_EQ(config.Settings.DefaultCodeMode, 6);
   EXPECT_EQ(config.ChoiceCount(TChoice::DefaultCodeMode), 8);
-  config.SetDecoderType(0); // QOR1 in compatibility: still not converted
+  config.SetDecoderType(TDecoderType::QOR1); // QOR1 in compatibility: still not converted
   EXPECT_EQ(config.Settings.DefaultCodeMode, 6);
   EXPECT_EQ(config.ChoiceCount(TChoice::DefaultCodeMode), 8);
   config.SetSeries2Compatibility(0); // now a native QOR1 series 3
@@ -119,12 +127,12 @@ TEST(IdentityRules, DefaultCodeModeListStaysAsItWasOutsideNativeSeries3) {
 
 // (series, compatibility) of the state to switch to from a native series 3, and whether
 // the four-entry egress list stays.
-class EgressTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
+class EgressTest : public ::testing::TestWithParam<std::tuple<TDecoderSeries, int>> {};
 
 TEST_P(EgressTest, EdgeChoicesFoldToTheirLevelAndStayFolded) {
   const auto [series, compatibility] = GetParam();
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.Settings.Output[0].Egress = 3; // "NC Edge"
   config.Settings.Output[1].Egress = 2; // "NO Edge"
   config.SetSeries2Compatibility(compatibility);
@@ -133,35 +141,37 @@ TEST_P(EgressTest, EdgeChoicesFoldToTheirLevelAndStayFolded) {
   EXPECT_EQ(config.Settings.Output[0].Egress, 1); // "Normally Closed"
   EXPECT_EQ(config.Settings.Output[1].Egress, 0); // "Normally Open"
   config.SetSeries2Compatibility(0);
-  config.SetDecoderSeries(2);
+  config.SetDecoderSeries(TDecoderSeries::Series3);
   EXPECT_EQ(config.ChoiceCount(TChoice::Egress), 4);
   EXPECT_EQ(config.Settings.Output[0].Egress, 1); // now "NC Level"
   EXPECT_EQ(config.Settings.Output[1].Egress, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(NonNativeStates, EgressTest,
-                         ::testing::Values(std::tuple{0, 0}, std::tuple{1, 0}, std::tuple{2, 1}));
+                         ::testing::Values(std::tuple{TDecoderSeries::Series1, 0},
+                                           std::tuple{TDecoderSeries::Series2, 0},
+                                           std::tuple{TDecoderSeries::Series3, 1}));
 
 TEST(IdentityRules, NothingChosenEgressStaysNothingChosen) {
   TDecoderConfiguration config;
   config.Settings.Output[0].Egress = -1;
-  config.SetDecoderSeries(1);
+  config.SetDecoderSeries(TDecoderSeries::Series2);
   EXPECT_EQ(config.Settings.Output[0].Egress, -1);
 }
 
 TEST(IdentityRules, UserCountChangesKeepSlotContents) {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.UserCodes[700] = {"7000", omToggle, omMomentary};
   config.UserCodes[599] = {"5990", omMomentary, omToggle};
-  config.SetDecoderType(0);
+  config.SetDecoderType(TDecoderType::QOR1);
   EXPECT_EQ(config.UserCount(), 600);
   EXPECT_EQ(config.FindUserWithCode("7000", -1), -1);
   EXPECT_EQ(config.UserCodes[700], (TUserCode{"7000", omToggle, omMomentary}));
-  config.SetDecoderSeries(0);
+  config.SetDecoderSeries(TDecoderSeries::Series1);
   EXPECT_EQ(config.UserCount(), 400);
   EXPECT_EQ(config.UserCodes[599], (TUserCode{"5990", omMomentary, omToggle}));
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   EXPECT_EQ(config.UserCount(), 800);
   EXPECT_EQ(config.FindUserWithCode("7000", -1), 700);
   EXPECT_EQ(config.FindUserWithCode("5990", -1), 599);
@@ -175,9 +185,9 @@ TEST(ChoiceOrNone, KeepsOnlyIndexesWithAnEntry) {
   EXPECT_EQ(config.ChoiceOrNone(TChoice::TwoCodesMode, 3), 3);
   EXPECT_EQ(config.ChoiceOrNone(TChoice::DTAInputtoDoorControl, 3), -1);
   EXPECT_EQ(config.ChoiceOrNone(TChoice::AutoRelock, -1), -1);
-  config.SetDecoderSeries(1);
+  config.SetDecoderSeries(TDecoderSeries::Series2);
   EXPECT_EQ(config.ChoiceOrNone(TChoice::Egress, 2), -1);
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   EXPECT_EQ(config.ChoiceOrNone(TChoice::DefaultCodeMode, 7), 7);
   EXPECT_EQ(config.ChoiceOrNone(TChoice::DefaultCodeMode, 8), -1);
 }
@@ -208,7 +218,7 @@ TEST(AllSlotCommands, SetAllOutputModesIgnoresAnOutputThatDoesNotExist) {
 
 TEST(AllSlotCommands, ClearAllCodesClearsSlotsOutOfUseToo) {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 0); // 400 in use
+  Qor2Series1.ApplyTo(config); // 400 in use
   config.UserCodes[0] = {"100", omMomentary, omToggle};
   config.UserCodes[799] = {"799", omToggle, omToggle};
   config.Settings.SetManagementCode("4444");

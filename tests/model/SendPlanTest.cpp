@@ -1,5 +1,6 @@
 #include "model/SendPlan.h"
 #include "support/CaseName.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,19 @@ TUserCode &User(TDecoderConfiguration &config, int slot) {
 
 struct TIdentity {
   const char *Name;
-  int Type;
-  int Series;
+  TSampleDecoder Decoder;
 };
 
-const TIdentity Identities[]{{"Qor1Series1", 0, 0},
-                             {"Qor1Series2", 0, 1},
-                             {"Qor2Series2", 1, 1},
-                             {"Qor1Series3", 0, 2},
-                             {"Qor2Series3", 1, 2}};
+const TIdentity Identities[]{{"Qor1Series1", Qor1Series1},
+                             {"Qor1Series2", Qor1Series2},
+                             {"Qor2Series2", Qor2Series2},
+                             {"Qor1Series3", Qor1Series3},
+                             {"Qor2Series3", Qor2Series3}};
 
 // The decoder as a Get left it: four users and a management code.
 TDecoderConfiguration Origin(const TIdentity &identity) {
   TDecoderConfiguration config;
-  config.SetIdentity(identity.Type, identity.Series);
+  identity.Decoder.ApplyTo(config);
   config.Settings.SetManagementCode("9999");
   User(config, 0) = {"1111", omMomentary, omMomentary};
   User(config, 1) = {"2222", omMomentary, omToggle};
@@ -263,8 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Decoders, SendPlanOutput2ModeTest, ::testing::ValuesIn(
 
 struct TSettingsCase {
   const char *Name;
-  int Type;
-  int Series;
+  TSampleDecoder Decoder;
   TEdit Wanted;
   TEdit AtDecoder;
   TSendPlanOptions Options;
@@ -285,10 +284,10 @@ const TEdit NewSettingAndUser = [](auto &c) {
 };
 
 const TSettingsCase SettingsCases[]{
-    {"Series3Time", 1, 2, NewDotlTime, NoEdit, Everything, "1:85", "", "1 setting changed"},
-    {"TimeComparedByNumber", 1, 2, [](auto &c) { c.Settings.Output[0].DOTLTime = "060"; }, NoEdit, Everything,
+    {"Series3Time", Qor2Series3, NewDotlTime, NoEdit, Everything, "1:85", "", "1 setting changed"},
+    {"TimeComparedByNumber", Qor2Series3, [](auto &c) { c.Settings.Output[0].DOTLTime = "060"; }, NoEdit, Everything,
      "", "", "The decoder already holds these settings and codes."},
-    {"Series3Order", 1, 2,
+    {"Series3Order", Qor2Series3,
      [](auto &c) {
        c.Settings.Output[1].AutoRelock = 0;
        c.Settings.Output[0].TwoCodesTime = "30";
@@ -296,57 +295,56 @@ const TSettingsCase SettingsCases[]{
        c.Settings.DTAInputtoDoorControl = 2;
      },
      NoEdit, Everything, "98 91 1:89 2:80", "", "4 settings changed"},
-    {"Qor1Series3TakesNoOutput2NorDta", 0, 2,
+    {"Qor1Series3TakesNoOutput2NorDta", Qor1Series3,
      [](auto &c) {
        c.Settings.Output[1].AutoRelock = 0;
        c.Settings.DTAInputtoDoorControl = 2;
      },
      NoEdit, Everything, "", "", "The decoder already holds these settings and codes."},
-    {"Qor1Series3DefaultCodeMode", 0, 2, [](auto &c) { c.Settings.DefaultCodeMode = 1; }, NoEdit, Everything,
+    {"Qor1Series3DefaultCodeMode", Qor1Series3, [](auto &c) { c.Settings.DefaultCodeMode = 1; }, NoEdit, Everything,
      "90", "", "1 setting changed"},
-    {"Series2TakesNoOptions", 1, 1,
+    {"Series2TakesNoOptions", Qor2Series2,
      [](auto &c) {
        c.Settings.Output[0].ELCTime = "20";
        c.Settings.DefaultCodeMode = 2;
      },
      NoEdit, Everything, "1:83", "", "1 setting changed"},
-    {"Series1TakesNoSettings", 0, 0, NewDotlTime, NoEdit, Everything, "", "",
+    {"Series1TakesNoSettings", Qor1Series1, NewDotlTime, NoEdit, Everything, "", "",
      "The decoder already holds these settings and codes."},
-    {"Series1ManagementCodeNeverChanged", 0, 0, NewManagementCode, NoEdit, Everything, "", "",
+    {"Series1ManagementCodeNeverChanged", Qor1Series1, NewManagementCode, NoEdit, Everything, "", "",
      "The decoder already holds these settings and codes."},
-    {"Series2ManagementCode", 1, 1, NewManagementCode, NoEdit, Everything, "mc", "", "1 setting changed"},
-    {"Series3ManagementCode", 0, 2, NewManagementCode, NoEdit, Everything, "mc", "", "1 setting changed"},
-    {"SettingsOnlyWritesNoUser", 1, 2, NewSettingAndUser, NoEdit, SettingsOnly, "1:83", "",
+    {"Series2ManagementCode", Qor2Series2, NewManagementCode, NoEdit, Everything, "mc", "", "1 setting changed"},
+    {"Series3ManagementCode", Qor1Series3, NewManagementCode, NoEdit, Everything, "mc", "", "1 setting changed"},
+    {"SettingsOnlyWritesNoUser", Qor2Series3, NewSettingAndUser, NoEdit, SettingsOnly, "1:83", "",
      "1 setting changed"},
-    {"UsersOnlyWritesNoSetting", 1, 2, NewSettingAndUser, NoEdit, UsersOnly, "", "001:2020",
+    {"UsersOnlyWritesNoSetting", Qor2Series3, NewSettingAndUser, NoEdit, UsersOnly, "", "001:2020",
      "1 user changed"},
-    {"UsersOnlyStillChangesTheManagementCode", 1, 1,
+    {"UsersOnlyStillChangesTheManagementCode", Qor2Series2,
      [](auto &c) {
        NewSettingAndUser(c);
        NewManagementCode(c);
      },
      NoEdit, UsersOnly, "mc", "001:2020", "1 user changed, 1 setting changed"},
-    {"SettingsAndUsers", 1, 2,
+    {"SettingsAndUsers", Qor2Series3,
      [](auto &c) {
        NewSettingAndUser(c);
        NewDotlTime(c);
        User(c, 3) = {"4444", omMomentary, omMomentary};
      },
      NoEdit, Everything, "1:83 1:85", "001:2020 003:4444", "1 user added, 1 changed, 2 settings changed"},
-    {"SettingChangedAtDecoderKept", 1, 2, NoEdit, NewDotlTime, Everything, "", "",
+    {"SettingChangedAtDecoderKept", Qor2Series3, NoEdit, NewDotlTime, Everything, "", "",
      "The decoder already holds these settings and codes."},
     {"SettingChangedAtDecoderOverwrittenWhenAsked",
-     1,
-     2,
+     Qor2Series3,
      NoEdit,
      NewDotlTime,
      {true, true, true},
      "1:85",
      "",
      "1 setting changed"},
-    {"ManagementCodeChangedAtDecoderKept", 1, 1, NoEdit, NewManagementCode, UsersOnly, "", "",
+    {"ManagementCodeChangedAtDecoderKept", Qor2Series2, NoEdit, NewManagementCode, UsersOnly, "", "",
      "The decoder already holds these settings and codes."},
-    {"SettingChangedOnBothSidesWindowWins", 1, 2, [](auto &c) { c.Settings.Output[0].DOTLTime = "200"; },
+    {"SettingChangedOnBothSidesWindowWins", Qor2Series3, [](auto &c) { c.Settings.Output[0].DOTLTime = "200"; },
      NewDotlTime, Everything, "1:85", "", "1 setting changed"},
 };
 
@@ -354,7 +352,7 @@ class SendPlanSettingsTest : public ::testing::TestWithParam<TSettingsCase> {};
 
 TEST_P(SendPlanSettingsTest, WritesOnlyWhatDiffers) {
   const TSettingsCase &c = GetParam();
-  const TDecoderConfiguration origin = Origin({c.Name, c.Type, c.Series});
+  const TDecoderConfiguration origin = Origin({c.Name, c.Decoder});
   TDecoderConfiguration wanted = origin;
   c.Wanted(wanted);
   TDecoderConfiguration decoder = origin;
@@ -376,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SendPlanSettingsTest, ::testing::ValuesIn(Settin
 
 class SendPlanTest : public ::testing::Test {
 protected:
-  const TDecoderConfiguration Origin_ = Origin({"Qor2Series3", 1, 2});
+  const TDecoderConfiguration Origin_ = Origin({"Qor2Series3", Qor2Series3});
   TDecoderConfiguration Wanted_ = Origin_;
   TDecoderConfiguration Decoder_ = Origin_;
 
@@ -479,7 +477,7 @@ TEST_F(SendPlanTest, WithoutAnOriginNothingCountsAsChangedAtTheDecoder) {
 
 TEST_F(SendPlanTest, AnOriginOfAnotherDecoderIsNotUsed) {
   TDecoderConfiguration otherOrigin = Origin_;
-  otherOrigin.SetDecoderType(0);
+  otherOrigin.SetDecoderType(TDecoderType::QOR1);
   User(Decoder_, 3) = {"4444", omMomentary, omDisabled};
   const TSendPlan plan = MakeSendPlan(Decoder_, Wanted_, &otherOrigin, {true, true, false});
   EXPECT_EQ(WritesText(plan.UserWrites), "003:_");

@@ -1,5 +1,6 @@
 #include "model/SettingsTable.h"
 #include "report/SettingsReport.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,8 @@
 
 namespace {
 
-TDecoderConfiguration Decoder(int type, int series) {
-  TDecoderConfiguration config;
-  config.SetIdentity(type, series);
-  return config;
+TDecoderConfiguration Decoder(TSampleDecoder decoder) {
+  return decoder.Configuration();
 }
 
 const QStringList *FindRow(const TReportSection &section, const QString &first) {
@@ -20,8 +19,7 @@ const QStringList *FindRow(const TReportSection &section, const QString &first) 
 }
 
 struct TIdentityCase {
-  int Type;
-  int Series;
+  TSampleDecoder Decoder;
   int SettingsRows;
   const char *DecoderText;
 };
@@ -30,7 +28,7 @@ class SettingsSectionByIdentity : public ::testing::TestWithParam<TIdentityCase>
 
 TEST_P(SettingsSectionByIdentity, HasTheTabledRowsInOrder) {
   const TIdentityCase &c = GetParam();
-  const TDecoderConfiguration config = Decoder(c.Type, c.Series);
+  const TDecoderConfiguration config = Decoder(c.Decoder);
   const TReportSection section = SettingsSection(config);
   ASSERT_EQ(static_cast<int>(section.Rows.size()), c.SettingsRows);
   EXPECT_EQ(SettingsRowCount(config), c.SettingsRows);
@@ -39,7 +37,7 @@ TEST_P(SettingsSectionByIdentity, HasTheTabledRowsInOrder) {
   EXPECT_EQ(section.Rows[1], (QStringList{"Management Code", ""}));
   EXPECT_EQ(section.Rows[2], QStringList{""});
 
-  const bool qor2 = c.Type == 1;
+  const bool qor2 = c.Decoder.Type == TDecoderType::QOR2;
   const int firstOutputRow = qor2 ? 4 : 3;
   if (qor2) {
     EXPECT_EQ(section.Rows[3], (QStringList{"", "Door 1", "Door 2"}));
@@ -61,7 +59,7 @@ TEST_P(SettingsSectionByIdentity, HasTheTabledRowsInOrder) {
   }
   EXPECT_EQ(section.Rows[static_cast<std::size_t>(firstOutputRow + 10)], QStringList{""});
 
-  const bool series3 = c.Series == 2;
+  const bool series3 = c.Decoder.Series == TDecoderSeries::Series3;
   EXPECT_EQ(FindRow(section, "Default Code Mode") != nullptr, series3);
   EXPECT_EQ(FindRow(section, "Momentary Codes Cancel Toggle") != nullptr, series3);
   EXPECT_EQ(FindRow(section, "Series 2 Compatibility") != nullptr, series3);
@@ -72,14 +70,16 @@ TEST_P(SettingsSectionByIdentity, HasTheTabledRowsInOrder) {
   EXPECT_EQ(section.ColumnSamples.size(), qor2 ? 2 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllDecoders, SettingsSectionByIdentity,
-    ::testing::Values(TIdentityCase{0, 0, 14, "QOR1 Series 1"}, TIdentityCase{0, 1, 14, "QOR1 Series 2"},
-                      TIdentityCase{0, 2, 18, "QOR1 Series 3"}, TIdentityCase{1, 0, 15, "QOR2 Series 1"},
-                      TIdentityCase{1, 1, 15, "QOR2 Series 2"}, TIdentityCase{1, 2, 20, "QOR2 Series 3"}));
+INSTANTIATE_TEST_SUITE_P(AllDecoders, SettingsSectionByIdentity,
+                         ::testing::Values(TIdentityCase{Qor1Series1, 14, "QOR1 Series 1"},
+                                           TIdentityCase{Qor1Series2, 14, "QOR1 Series 2"},
+                                           TIdentityCase{Qor1Series3, 18, "QOR1 Series 3"},
+                                           TIdentityCase{Qor2Series1, 15, "QOR2 Series 1"},
+                                           TIdentityCase{Qor2Series2, 15, "QOR2 Series 2"},
+                                           TIdentityCase{Qor2Series3, 20, "QOR2 Series 3"}));
 
 TEST(SettingsSection, ShowsTheEntryTextsAndTimeTextsOfBothOutputs) {
-  TDecoderConfiguration config = Decoder(1, 2);
+  TDecoderConfiguration config = Decoder(Qor2Series3);
   config.Settings.SetManagementCode("12*#");
   TOutputSettings &door2 = config.Settings.Output[1];
   door2.Egress = 3;
@@ -104,7 +104,7 @@ TEST(SettingsSection, ShowsTheEntryTextsAndTimeTextsOfBothOutputs) {
 }
 
 TEST(SettingsSection, FollowsTheListsOfTheCurrentIdentity) {
-  TDecoderConfiguration config = Decoder(0, 2);
+  TDecoderConfiguration config = Decoder(Qor1Series3);
   config.Settings.Output[0].Egress = 1;
   config.Settings.DefaultCodeMode = 1;
   EXPECT_EQ((*FindRow(SettingsSection(config), "EGRESS Switch Type"))[1], "NC Level");
@@ -116,7 +116,7 @@ TEST(SettingsSection, FollowsTheListsOfTheCurrentIdentity) {
 }
 
 TEST(SettingsSection, PrintsAChoiceWithNothingChosenAsAnEmptyCell) {
-  TDecoderConfiguration config = Decoder(1, 2);
+  TDecoderConfiguration config = Decoder(Qor2Series3);
   config.Settings.Output[0].DoorInput = -1;
   config.Settings.Output[1].Egress = -1;
   config.Settings.MomentaryCodesCancelToggle = -1;
@@ -129,7 +129,7 @@ TEST(SettingsSection, PrintsAChoiceWithNothingChosenAsAnEmptyCell) {
 }
 
 TEST(UserCodesSection, ListsOnlyUsersWithCodesBelowTheCountUnlessBlankCodesArePrinted) {
-  TDecoderConfiguration config = Decoder(0, 1); // 400 in use
+  TDecoderConfiguration config = Decoder(Qor1Series2); // 400 in use
   config.UserCodes[7] = {"1234", omToggle, omMomentary};
   config.UserCodes[0] = {"999", omMomentary, omToggle};
   config.UserCodes[500] = {"555", omToggle, omToggle}; // above the count: never printed
@@ -149,7 +149,7 @@ TEST(UserCodesSection, ListsOnlyUsersWithCodesBelowTheCountUnlessBlankCodesArePr
 }
 
 TEST(UserCodesSection, ShowsBothDoorsOnAQOR2) {
-  TDecoderConfiguration config = Decoder(1, 2);
+  TDecoderConfiguration config = Decoder(Qor2Series3);
   config.UserCodes[799] = {"123456789", omDisabled, omToggle};
   const TReportSection section = UserCodesSection(config, false);
   ASSERT_EQ(section.Rows.size(), 2u);
@@ -158,7 +158,7 @@ TEST(UserCodesSection, ShowsBothDoorsOnAQOR2) {
 }
 
 TEST(UserCodesSection, SaysSoWhenNoUserHasACode) {
-  TDecoderConfiguration config = Decoder(1, 2);
+  TDecoderConfiguration config = Decoder(Qor2Series3);
   config.UserCodes[800 - 1].Output1Mode = omToggle; // a blank slot with a mode is still blank
   const TReportSection section = UserCodesSection(config, false);
   ASSERT_EQ(section.Rows.size(), 1u);
@@ -167,13 +167,13 @@ TEST(UserCodesSection, SaysSoWhenNoUserHasACode) {
 }
 
 TEST(UserCodesSection, PrintsAModeNumberThatIsNoModeAsAnEmptyCell) {
-  TDecoderConfiguration config = Decoder(1, 2);
+  TDecoderConfiguration config = Decoder(Qor2Series3);
   config.UserCodes[3] = {"333", static_cast<TOutputMode>(7), omMomentary};
   EXPECT_EQ(UserCodesSection(config, false).Rows[1], (QStringList{"003", "333", "", "Momentary"}));
 }
 
 TEST(ReportContent, TitleAndSectionsFollowTheChosenSections) {
-  const TDecoderConfiguration config = Decoder(0, 2);
+  const TDecoderConfiguration config = Decoder(Qor1Series3);
   struct {
     TReportSections Sections;
     const char *Title;
@@ -194,7 +194,7 @@ TEST(ReportContent, TitleAndSectionsFollowTheChosenSections) {
 }
 
 TEST(ReportContent, QOR2Series3WithAllUsersPrintedHas20Plus801Rows) {
-  const TDecoderConfiguration config = Decoder(1, 2);
+  const TDecoderConfiguration config = Decoder(Qor2Series3);
   ASSERT_EQ(config.UserCount(), 800);
   EXPECT_EQ(ReportContent(config, {true, true, true}).RowCount(), 20 + 801);
 }
@@ -208,23 +208,23 @@ TEST(RefusalMessages, AreTheProgramsTexts) {
 }
 
 TEST(ChoiceTexts, OutOfRangeIndexHasNoText) {
-  const TDecoderConfiguration config = Decoder(0, 1);
+  const TDecoderConfiguration config = Decoder(Qor1Series2);
   EXPECT_EQ(ChoiceText(config, TChoice::Egress, 2), ""); // two entries on series 2
   EXPECT_EQ(ChoiceText(config, TChoice::TwoCodesMode, 3), "Sequential User Codes");
   EXPECT_EQ(ChoiceText(config, TChoice::AutoRelock, -1), "");
 }
 
 TEST(ChoiceTexts, EveryListHasAsManyEntriesAsTheModelCountsForEachIdentity) {
-  for (int type = 0; type < 2; ++type)
-    for (int series = 0; series < 3; ++series)
-      for (int compatibility = 0; compatibility < 2; ++compatibility) {
-        TDecoderConfiguration config = Decoder(type, series);
-        config.SetSeries2Compatibility(compatibility);
-        for (int choice = 0; choice <= static_cast<int>(TChoice::Series2Compatibility); ++choice)
-          EXPECT_EQ(static_cast<int>(ChoiceEntries(config, static_cast<TChoice>(choice)).size()),
-                    config.ChoiceCount(static_cast<TChoice>(choice)))
-              << type << series << compatibility << " choice " << choice;
-      }
+  for (const TSampleDecoder decoder :
+       {Qor1Series1, Qor1Series2, Qor1Series3, Qor2Series1, Qor2Series2, Qor2Series3})
+    for (int compatibility = 0; compatibility < 2; ++compatibility) {
+      TDecoderConfiguration config = Decoder(decoder);
+      config.SetSeries2Compatibility(compatibility);
+      for (int choice = 0; choice <= static_cast<int>(TChoice::Series2Compatibility); ++choice)
+        EXPECT_EQ(static_cast<int>(ChoiceEntries(config, static_cast<TChoice>(choice)).size()),
+                  config.ChoiceCount(static_cast<TChoice>(choice)))
+            << ListIndex(decoder.Type) << ListIndex(decoder.Series) << compatibility << " choice " << choice;
+    }
 }
 
 } // namespace
@@ -233,7 +233,7 @@ namespace {
 
 struct NameColumnCase {
   const char *Name;
-  int Type;
+  TSampleDecoder Decoder;
   bool BlankCodes;
   QStringList Samples;
   QStringList Header;
@@ -245,7 +245,7 @@ class UserCodesNameColumnTest : public ::testing::TestWithParam<NameColumnCase> 
 
 // The only name belongs to a blank user, so it shows only when blank codes are printed.
 TEST_P(UserCodesNameColumnTest, ShowsWhenAPrintedUserHasAName) {
-  TDecoderConfiguration config = Decoder(GetParam().Type, 2);
+  TDecoderConfiguration config = Decoder(GetParam().Decoder);
   config.UserCodes[1] = {"1111", omMomentary, omToggle};
   config.UserCodes[2] = {"", omDisabled, omDisabled,
                          "Al\xc3\xad"
@@ -263,7 +263,7 @@ const QStringList Samples4{"User   ", "000000000    ", "Momentary    ", "Momenta
 
 INSTANTIATE_TEST_SUITE_P(Decoders, UserCodesNameColumnTest,
                          ::testing::Values(NameColumnCase{"QOR2Named",
-                                                          1,
+                                                          Qor2Series3,
                                                           true,
                                                           Samples4,
                                                           {"User", "Code", "Door 1", "Door 2", "Name"},
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Decoders, UserCodesNameColumnTest,
                                                            QString::fromUtf8("Al\xc3\xad"
                                                                              "ce Smith")}},
                                            NameColumnCase{"QOR1Named",
-                                                          0,
+                                                          Qor1Series3,
                                                           true,
                                                           Samples3,
                                                           {"User", "Code", "Door", "Name"},
@@ -281,14 +281,14 @@ INSTANTIATE_TEST_SUITE_P(Decoders, UserCodesNameColumnTest,
                                                            QString::fromUtf8("Al\xc3\xad"
                                                                              "ce Smith")}},
                                            NameColumnCase{"QOR2NamedUserNotPrinted",
-                                                          1,
+                                                          Qor2Series3,
                                                           false,
                                                           Samples3,
                                                           {"User", "Code", "Door 1", "Door 2"},
                                                           1,
                                                           {"001", "1111", "Momentary", "Toggle"}},
                                            NameColumnCase{"QOR1NamedUserNotPrinted",
-                                                          0,
+                                                          Qor1Series3,
                                                           false,
                                                           Samples3,
                                                           {"User", "Code", "Door", ""},

@@ -1,5 +1,6 @@
 #include "report/ReportPaging.h"
 #include "support/CaseName.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,8 @@ TPageMetrics Page(int width, int height, int offsetLeft = 0, int offsetTop = 0) 
 }
 constexpr TMarginsMm NoMargins{0, 0, 0, 0};
 
-TDecoderConfiguration WithCodes(int type, int series, int codes) {
-  TDecoderConfiguration config;
-  config.SetIdentity(type, series);
+TDecoderConfiguration WithCodes(TSampleDecoder decoder, int codes) {
+  TDecoderConfiguration config = decoder.Configuration();
   for (int i = 0; i < codes; ++i)
     config.UserCodes[static_cast<std::size_t>(i)].Code = std::to_string(100 + i);
   return config;
@@ -43,7 +43,7 @@ int CellRows(const TReportPage &page) {
 }
 
 TEST(ReportPaging, TwentyOneRowsFitOnePageOfThirtyLines) {
-  const TDecoderConfiguration config = WithCodes(0, 2, 2);
+  const TDecoderConfiguration config = WithCodes(Qor1Series3, 2);
   const TPagedReport report = LayOut(config, Page(2000, 305));
   ASSERT_TRUE(report);
   EXPECT_EQ(report.LinesPerPage, 30);
@@ -58,7 +58,7 @@ TEST(ReportPaging, TwentyOneRowsFitOnePageOfThirtyLines) {
 }
 
 TEST(ReportPaging, FiftySevenRowsAtTwentyEightAPageMakeThreePages) {
-  const TDecoderConfiguration config = WithCodes(1, 2, 36); // 20 + 1 + 36 rows
+  const TDecoderConfiguration config = WithCodes(Qor2Series3, 36); // 20 + 1 + 36 rows
   const TPagedReport report = LayOut(config, Page(2000, 300));
   ASSERT_TRUE(report);
   ASSERT_EQ(report.Pages.size(), 3u);
@@ -76,7 +76,7 @@ TEST(ReportPaging, FiftySevenRowsAtTwentyEightAPageMakeThreePages) {
 }
 
 TEST(ReportPaging, AllUsersOfAQOR2Series3Fill821Rows) {
-  const TDecoderConfiguration config = WithCodes(1, 2, 0);
+  const TDecoderConfiguration config = WithCodes(Qor2Series3, 0);
   const TPagedReport report = LayOut(config, Page(2000, 300), NoMargins, {true, true, true});
   ASSERT_TRUE(report);
   EXPECT_EQ(report.PageCount, (821 + 27) / 28);
@@ -89,7 +89,7 @@ TEST(ReportPaging, AllUsersOfAQOR2Series3Fill821Rows) {
 }
 
 TEST(ReportPaging, OnlyUserCodesPrintsTheUsersTitleAndStartsWithTheUserHeader) {
-  const TDecoderConfiguration config = WithCodes(0, 1, 1);
+  const TDecoderConfiguration config = WithCodes(Qor1Series2, 1);
   const TPagedReport report = LayOut(config, Page(2000, 300), NoMargins, {false, true, false});
   ASSERT_TRUE(report);
   EXPECT_EQ(report.Pages[0].Header.Text, "QOR Users - Page 1 of 1");
@@ -101,7 +101,7 @@ TEST(ReportPaging, OnlyUserCodesPrintsTheUsersTitleAndStartsWithTheUserHeader) {
 
 TEST(ReportPaging, DefaultMarginsPutTheHeaderTenMillimetresFromThePaperEdges) {
   const TPageMetrics page = Page(2100, 2970, 40, 45); // offsets 4 and 4.5 mm
-  const TPagedReport report = LayOut(WithCodes(0, 2, 0), page, TMarginsMm{});
+  const TPagedReport report = LayOut(WithCodes(Qor1Series3, 0), page, TMarginsMm{});
   ASSERT_TRUE(report);
   const QPoint header = report.Pages[0].Header.Origin;
   EXPECT_EQ(header.x() + page.OffsetLeft, 100);
@@ -110,7 +110,7 @@ TEST(ReportPaging, DefaultMarginsPutTheHeaderTenMillimetresFromThePaperEdges) {
 
 TEST(ReportPaging, ATopMarginBelowTwiceTheOffsetPutsTheHeaderAtTheOffset) {
   const TPageMetrics page = Page(2100, 2970, 50, 50);
-  const TPagedReport report = LayOut(WithCodes(0, 2, 0), page, TMarginsMm{8, 10, 9, 10});
+  const TPagedReport report = LayOut(WithCodes(Qor1Series3, 0), page, TMarginsMm{8, 10, 9, 10});
   ASSERT_TRUE(report);
   EXPECT_EQ(report.Area.TopEdge, 50);
   EXPECT_EQ(report.Area.LeftEdge, 50);
@@ -136,7 +136,7 @@ TEST(ReportPaging, FractionalAndEmptyMarginsConvertToWholeDots) {
   EXPECT_EQ(MillimetresToDots(12.5, 600), 295); // 295.27 truncated
   EXPECT_EQ(MillimetresToDots(10, 600), 236);   // 236.22 truncated
   EXPECT_EQ(MillimetresToDots(12.5, Dpi), 125);
-  const TPagedReport report = LayOut(WithCodes(0, 2, 0), Page(2100, 2970),
+  const TPagedReport report = LayOut(WithCodes(Qor1Series3, 0), Page(2100, 2970),
                                      TMarginsMm{MarginFromText(""), 0, MarginFromText("12.5"), 0});
   ASSERT_TRUE(report);
   EXPECT_EQ(report.Pages[0].Header.Origin, QPoint(125, 0));
@@ -154,7 +154,7 @@ class ReportRefusals : public ::testing::TestWithParam<TRefusalCase> {};
 
 TEST_P(ReportRefusals, LayNothingOut) {
   const TRefusalCase &c = GetParam();
-  const TPagedReport report = LayOut(WithCodes(1, 2, 5), c.Page, c.Margins, c.Sections);
+  const TPagedReport report = LayOut(WithCodes(Qor2Series3, 5), c.Page, c.Margins, c.Sections);
   EXPECT_EQ(report.Refusal, c.Refusal);
   EXPECT_TRUE(report.Pages.empty());
 }
@@ -186,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 TEST(ReportPaging, ThreeLinesAPagePrintOneRowAPage) {
-  const TPagedReport report = LayOut(WithCodes(0, 1, 0), Page(2100, 30), NoMargins, {true, false, false});
+  const TPagedReport report =
+      LayOut(WithCodes(Qor1Series2, 0), Page(2100, 30), NoMargins, {true, false, false});
   ASSERT_TRUE(report);
   EXPECT_EQ(report.PageCount, 14);
   ASSERT_EQ(report.Pages.size(), 14u);
@@ -194,7 +195,7 @@ TEST(ReportPaging, ThreeLinesAPagePrintOneRowAPage) {
 }
 
 TEST(ReportPaging, CellsAreClippedAtTheNextColumnOrTheTextAreasRightEdge) {
-  TDecoderConfiguration config = WithCodes(1, 2, 1);
+  TDecoderConfiguration config = WithCodes(Qor2Series3, 1);
   const TPagedReport report = LayOut(config, Page(2000, 3000), TMarginsMm{0, 0, 5, 5});
   ASSERT_TRUE(report);
   const int left = 50;
@@ -231,7 +232,7 @@ TEST(ReportPaging, CellsAreClippedAtTheNextColumnOrTheTextAreasRightEdge) {
 }
 
 TEST(ReportPaging, ANarrowPageCutsCellsAtItsRightEdge) {
-  TDecoderConfiguration config = WithCodes(1, 2, 0);
+  TDecoderConfiguration config = WithCodes(Qor2Series3, 0);
   const TPagedReport report = LayOut(config, Page(500, 3000), NoMargins, {true, false, false});
   ASSERT_TRUE(report);
   for (const TPlacedText &cell : report.Pages[0].Cells)

@@ -2,6 +2,7 @@
 #include "report/ReportRenderer.h"
 #include "support/FileBytes.h"
 #include "support/SmallDevice.h"
+#include "support/SampleDecoders.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ class ReportPdf : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(Dir.isValid());
-    Config.SetIdentity(1, 2);
+    Qor2Series3.ApplyTo(Config);
     for (int i = 0; i < 100; ++i)
       Config.UserCodes[static_cast<std::size_t>(2 * i)] = {std::to_string(1000 + i), omMomentary, omToggle};
     Config.Settings.SetManagementCode("4321");

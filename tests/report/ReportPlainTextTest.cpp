@@ -1,4 +1,5 @@
 #include "report/ReportPlainText.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@ namespace {
 
 TEST(ReportPlainText, AlignsColumnsToTheirSampleWidths) {
   TDecoderConfiguration config;
-  config.SetIdentity(0, 1);
+  Qor1Series2.ApplyTo(config);
   config.UserCodes[12] = {"123456789", omToggle, omDisabled};
   const QStringList lines = ReportPlainText(ReportContent(config, {})).split('\n');
 
@@ -28,7 +29,7 @@ TEST(ReportPlainText, KeepsACellWiderThanItsColumnWhole) {
 
 TEST(ReportPlainText, QOR2SettingsHaveThreeColumns) {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   const QStringList lines = ReportPlainText(ReportContent(config, {true, false, false})).split('\n');
   EXPECT_EQ(lines[3], QString(33, ' ') + QString("Door 1").leftJustified(31) + "Door 2");
   EXPECT_EQ(lines[4],

@@ -2,6 +2,7 @@
 #include "link/DecoderLink.h"
 #include "sim/SimComPort.h"
 #include "support/RecordingHost.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ std::vector<std::string> Texts(const std::vector<TConfigDifference> &differences
 // them to whatever decoder is connected.
 TDecoderConfiguration Qor2Series3File() {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.UserCodes[1] = {"1111", omMomentary, omToggle};
   config.UserCodes[450] = {"4500", omDisabled, omDisabled};
   config.UserCodes[700] = {"7000", omDisabled, omDisabled};
@@ -33,7 +34,7 @@ TDecoderConfiguration Qor2Series3File() {
 // have count as blank there; what Get cannot read (door 2) is no difference. Neither the
 // configuration nor the decoder changes.
 TEST(CompareWithDecoder, SmallerDecoderListsTheIdentityAndTheUsersItLacks) {
-  TSimulatedLine line({.Type = TQorType::QOR1, .Series = 2});
+  TSimulatedLine line({.Type = TDecoderType::QOR1, .Series = TDecoderSeries::Series2});
   line.Decoder().Memory().SetUser(1, "1111", omMomentary, omDisabled);
   const TDecoderConfiguration config = Qor2Series3File();
   TRecordingHost host = TRecordingHost::GoingOn();
@@ -53,7 +54,7 @@ TEST(CompareWithDecoder, SmallerDecoderListsTheIdentityAndTheUsersItLacks) {
 }
 
 TEST(CompareWithDecoder, SameDecoderGivesNoDifference) {
-  TSimulatedLine line({.Type = TQorType::QOR2, .Series = 3});
+  TSimulatedLine line({.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series3});
   line.Decoder().Memory().FillSampleUsers(20);
   TDecoderConfiguration config;
   TRecordingHost host = TRecordingHost::GoingOn();

@@ -26,23 +26,22 @@ enum class TKind { Qor1Series1, Qor2Series2, Qor1Series3, Qor2Series3Short };
 struct TKindInfo {
   TKind Kind;
   const char *Name;
-  TQorType Type;
-  int Series;
+  TDecoderType Type;
+  TDecoderSeries Series;
   bool ShortIdentify; // answers the long identify with 2 bytes, then the short identify
   int UserBlocks;
 
   TVirtualDecoderOptions Options() const {
     return {.Type = Type, .Series = Series, .Revision = 'c', .ShortIdentify = ShortIdentify};
   }
-  int ModelType() const { return Type == TQorType::QOR2 ? 1 : 0; }
   bool Has(TKind kind) const { return Kind == kind; }
 };
 
 const std::vector<TKindInfo> Kinds{
-    {TKind::Qor1Series1, "Qor1S1", TQorType::QOR1, 1, false, 8},
-    {TKind::Qor2Series2, "Qor2S2", TQorType::QOR2, 2, false, 8},
-    {TKind::Qor1Series3, "Qor1S3", TQorType::QOR1, 3, false, 12},
-    {TKind::Qor2Series3Short, "Qor2S3Short", TQorType::QOR2, 3, true, 16},
+    {TKind::Qor1Series1, "Qor1S1", TDecoderType::QOR1, TDecoderSeries::Series1, false, 8},
+    {TKind::Qor2Series2, "Qor2S2", TDecoderType::QOR2, TDecoderSeries::Series2, false, 8},
+    {TKind::Qor1Series3, "Qor1S3", TDecoderType::QOR1, TDecoderSeries::Series3, false, 12},
+    {TKind::Qor2Series3Short, "Qor2S3Short", TDecoderType::QOR2, TDecoderSeries::Series3, true, 16},
 };
 
 const TKindInfo &InfoOf(TKind kind) {
@@ -231,7 +230,7 @@ constexpr int SendUsers = 9;
 
 // The setting locations the Send model changes (output 1), in the order Send writes them.
 std::vector<int> ChangedLocations(const TKindInfo &kind) {
-  if (kind.Series == 3)
+  if (kind.Series == TDecoderSeries::Series3)
     return {91, 80, 85, 89};
   return {80, 85, 89};
 }
@@ -252,7 +251,7 @@ int IndexOf(const TCase &c) {
   case UserFrame:
     // A series 1 is sent every slot, blanks included; the others the filled slots, which on a
     // series 3 go two to a frame from slot 0.
-    if (kind.Series == 1)
+    if (kind.Series == TDecoderSeries::Series1)
       return pick(0, 200, 399);
     return pick(0, 4, SendUsers - 1);
   case HeaderByte:
@@ -292,7 +291,7 @@ double StepAllowance(TSimStep step, const TKindInfo &kind) {
   case SettingLocation:
     return ReadAllowance(1, 1000);
   case ClearCodes:
-    return ReadAllowance(1, kind.Series == 3 ? 3000 : 15000);
+    return ReadAllowance(1, kind.Series == TDecoderSeries::Series3 ? 3000 : 15000);
   case UserFrame:
     return ReadAllowance(1, 1000) + ReadAllowance(1, BlockByteTimeout);
   }
@@ -305,8 +304,8 @@ double StepAllowance(TSimStep step, const TKindInfo &kind) {
 // holds, so that a Get which wrongly applied anything would show.
 TDecoderConfiguration GetModel(const TKindInfo &kind) {
   TDecoderConfiguration config;
-  config.SetIdentity(kind.ModelType(), kind.Series - 1);
-  if (kind.Series == 3)
+  config.SetIdentity(kind.Type, kind.Series);
+  if (kind.Series == TDecoderSeries::Series3)
     config.DecoderRevision = "'c'";
   config.Settings.Output[0].DOTLTime = "123";
   config.Settings.Output[1].ELCTime = "33";
@@ -325,15 +324,15 @@ void FillDecoder(TVirtualDecoder &decoder) {
 // and the first SendUsers users.
 TDecoderConfiguration SendModel(const TKindInfo &kind) {
   TDecoderConfiguration config;
-  config.SetIdentity(kind.ModelType(), kind.Series - 1);
-  if (kind.Series == 3)
+  config.SetIdentity(kind.Type, kind.Series);
+  if (kind.Series == TDecoderSeries::Series3)
     config.DecoderRevision = "'c'";
   config.Settings.SetManagementCode("1357");
   TOutputSettings &output = config.Settings.Output[0];
   output.AutoRelock = 0;      // 80
   output.DOTLTime = "300";    // 85
   output.TwoCodesTime = "45"; // 89
-  if (kind.Series == 3)
+  if (kind.Series == TDecoderSeries::Series3)
     config.Settings.MomentaryCodesCancelToggle = 1; // 91
   for (int slot = 0; slot < SendUsers; ++slot)
     config.UserCodes[static_cast<std::size_t>(slot)] = {std::to_string(2000 + slot), omMomentary, omToggle};
@@ -446,7 +445,7 @@ TEST_P(FaultMatrixTest, EndsWithTheRulesResultInTimeWithThePortClosed) {
     EXPECT_TRUE(model == before.Model);
     break;
   case ReadAsSeries2: {
-    EXPECT_EQ(model.DecoderSeries(), 1);
+    EXPECT_EQ(model.DecoderSeries(), TDecoderSeries::Series2);
     EXPECT_EQ(model.UserCount(), 400);
     // The first 8 blocks came; slots beyond them keep what the model held.
     for (int slot = 0; slot < MaxUsers; ++slot) {

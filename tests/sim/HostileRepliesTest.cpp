@@ -6,6 +6,7 @@
 #include "sim/SimComPort.h"
 #include "support/CaseName.h"
 #include "support/RecordingHost.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +35,12 @@ protected:
     Line.Decoder().Memory().FillSampleUsers(800);
     Line.Decoder().AddFault(
         {.Step = c.Step, .Fault = TSimFault::ChangedByte, .ByteAt = c.ByteAt, .ByteValue = c.Value});
-    Config.SetIdentity(0, 1);
+    Qor1Series2.ApplyTo(Config);
     Config.DecoderRevision = "'x'";
     Config.UserCodes[3] = {"3333", omToggle, omDisabled};
   }
   static TVirtualDecoderOptions Options() {
-    return {.Type = TQorType::QOR2, .Series = 3, .Revision = 'c', .ShortIdentify = GetParam().ShortIdentify};
+    return {.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series3, .Revision = 'c', .ShortIdentify = GetParam().ShortIdentify};
   }
 
   TLinkResult Run() {
@@ -124,10 +125,10 @@ class Series3HeldCodeTest : public testing::TestWithParam<THeldCodeCase> {};
 // Without the read-back check only the reply tells that the code was not stored.
 TEST_P(Series3HeldCodeTest, TheCodeIsNotStoredAndTheSendFailsWithTheCodesError) {
   const THeldCodeCase &c = GetParam();
-  TSimulatedLine line({.Type = TQorType::QOR2, .Series = 3, .Revision = 'c'});
+  TSimulatedLine line({.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series3, .Revision = 'c'});
   TRecordingHost host = TRecordingHost::GoingOn(&line.Port());
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.DecoderRevision = "'c'";
   config.UserCodes[static_cast<std::size_t>(c.Holder)].Code = "2468";
   config.UserCodes[static_cast<std::size_t>(c.Duplicate)].Code = "2468";

@@ -55,7 +55,7 @@ protected:
     return Server_->Turnarounds();
   }
 
-  TVirtualDecoder Decoder_{{.Type = TQorType::QOR2, .Series = 3}};
+  TVirtualDecoder Decoder_{{.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series3}};
   TPseudoTerminal Terminal_;
   std::optional<TDecoderLineServer> Server_;
   TComPort Port_;

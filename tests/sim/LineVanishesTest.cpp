@@ -10,6 +10,7 @@
 #include "sim/VirtualDecoder.h"
 #include "support/CaseName.h"
 #include "support/RecordingHost.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ class LineVanishesTest : public testing::TestWithParam<TVanishCase> {
 protected:
   static TDecoderConfiguration Model() {
     TDecoderConfiguration config;
-    config.SetIdentity(1, 2);
+    Qor2Series3.ApplyTo(config);
     config.DecoderRevision = "'c'";
     config.Settings.Output[0].DOTLTime = "300";
     for (int slot = 0; slot < 40; ++slot)
@@ -104,7 +105,8 @@ TEST_P(LineVanishesTest, EndsWithAMessageAndTheNextOperationWorks) {
   TDecoderConfiguration config = Model();
   const TDecoderConfiguration before = config;
   {
-    TServedDecoder decoder({.Type = TQorType::QOR2, .Series = 3}, c.Count, c.CutAfter);
+    TServedDecoder decoder({.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series3}, c.Count,
+                           c.CutAfter);
     ASSERT_TRUE(decoder.Opened());
     port.SetPort(decoder.Path());
     const auto start = std::chrono::steady_clock::now();
@@ -122,7 +124,7 @@ TEST_P(LineVanishesTest, EndsWithAMessageAndTheNextOperationWorks) {
     EXPECT_EQ(config.UserCodes, before.UserCodes) << "a failed run must not change the users";
   }
   // The line comes back (a new device): the same port object runs a whole Get.
-  TServedDecoder again({.Type = TQorType::QOR2, .Series = 3}, c.Count, -1);
+  TServedDecoder again({.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series3}, c.Count, -1);
   ASSERT_TRUE(again.Opened());
   port.SetPort(again.Path());
   Host.Shown.clear();

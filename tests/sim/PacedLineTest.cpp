@@ -1,6 +1,7 @@
 #include "link/DecoderLink.h"
 #include "sim/SimComPort.h"
 #include "support/RecordingHost.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST(PacedLine, SendOfAFullQor2TakesTheWireTime) {
   line.Port().SetPacing(true);
   TRecordingHost host = TRecordingHost::GoingOn();
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   for (int slot = 0; slot < MaxUsers; ++slot)
     config.UserCodes[static_cast<std::size_t>(slot)] = {std::to_string(100000 + slot), omMomentary, omToggle};
   ASSERT_EQ(SendToDecoder(config, line.Port(), line.Clock(), host, true, true), lrOK);

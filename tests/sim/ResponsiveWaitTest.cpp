@@ -44,7 +44,7 @@ private:
 
 struct TWaitCase {
   const char *Name;
-  int Series;
+  TDecoderSeries Series;
   std::uint32_t ClearDelayMs;
   std::optional<TSimFaultSpec> Fault;
   TLinkResult Expected;
@@ -60,13 +60,13 @@ struct TWaitCase {
 constexpr std::uint32_t MaxLinkGapMs = 25;
 
 const TWaitCase WaitCases[] = {
-    {"Series2TakesTenSecondsToClear", 2, 10000, std::nullopt, lrOK, 10000},
-    {"Series3TakesTwoSecondsToClear", 3, 2000, std::nullopt, lrOK, 2000},
-    {"ClearNeverAnswered", 2, 0, TSimFaultSpec{.Step = TSimStep::ClearCodes, .Fault = TSimFault::NoReply},
-     lrUnknownError, 15000},
-    {"UserFrameNeverAnswered", 2, 0, TSimFaultSpec{.Step = TSimStep::UserFrame, .Fault = TSimFault::NoReply},
-     lrCodesError, 1200},
-    {"SafeSendToASeries2TakingTenSecondsToClear", 2, 10000, std::nullopt, lrOK, 10000,
+    {"Series2TakesTenSecondsToClear", TDecoderSeries::Series2, 10000, std::nullopt, lrOK, 10000},
+    {"Series3TakesTwoSecondsToClear", TDecoderSeries::Series3, 2000, std::nullopt, lrOK, 2000},
+    {"ClearNeverAnswered", TDecoderSeries::Series2, 0,
+     TSimFaultSpec{.Step = TSimStep::ClearCodes, .Fault = TSimFault::NoReply}, lrUnknownError, 15000},
+    {"UserFrameNeverAnswered", TDecoderSeries::Series2, 0,
+     TSimFaultSpec{.Step = TSimStep::UserFrame, .Fault = TSimFault::NoReply}, lrCodesError, 1200},
+    {"SafeSendToASeries2TakingTenSecondsToClear", TDecoderSeries::Series2, 10000, std::nullopt, lrOK, 10000,
      TSendSafeguards{.Backup = true, .CheckIdentity = true, .Verify = true}},
 };
 
@@ -77,14 +77,14 @@ class ResponsiveWaitTest : public ::testing::TestWithParam<TWaitCase> {};
 TEST_P(ResponsiveWaitTest, SendUsersOnlyProcessesEventsThroughoutItsWaits) {
   const TWaitCase &c = GetParam();
   TVirtualDecoderOptions options;
-  options.Type = TQorType::QOR2;
+  options.Type = TDecoderType::QOR2;
   options.Series = c.Series;
   options.ClearDelayMs = c.ClearDelayMs;
   TSimulatedLine line(options);
   if (c.Fault)
     line.Decoder().AddFault(*c.Fault);
   TDecoderConfiguration config;
-  config.SetIdentity(1, c.Series - 1);
+  config.SetIdentity(TDecoderType::QOR2, c.Series);
   for (int user = 0; user < 20; ++user)
     config.UserCodes[static_cast<std::size_t>(user)] = {std::to_string(5000 + user), omMomentary, omToggle};
   TPassTimesHost host(line.Clock());
@@ -103,11 +103,11 @@ TEST_P(ResponsiveWaitTest, SendUsersOnlyProcessesEventsThroughoutItsWaits) {
 INSTANTIATE_TEST_SUITE_P(Waits, ResponsiveWaitTest, ::testing::ValuesIn(WaitCases), CaseName);
 
 // A Get reads replies of unknown length (identification) and every block byte by byte.
-class ResponsiveGetTest : public ::testing::TestWithParam<int> {};
+class ResponsiveGetTest : public ::testing::TestWithParam<TDecoderSeries> {};
 
 TEST_P(ResponsiveGetTest, GetProcessesEventsThroughout) {
   TVirtualDecoderOptions options;
-  options.Type = TQorType::QOR2;
+  options.Type = TDecoderType::QOR2;
   options.Series = GetParam();
   TSimulatedLine line(options);
   line.Decoder().Memory().FillSampleUsers(200);
@@ -123,4 +123,5 @@ TEST_P(ResponsiveGetTest, GetProcessesEventsThroughout) {
   EXPECT_FALSE(config.UserCodes[199].Code.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Waits, ResponsiveGetTest, ::testing::Values(2, 3));
+INSTANTIATE_TEST_SUITE_P(Waits, ResponsiveGetTest,
+                         ::testing::Values(TDecoderSeries::Series2, TDecoderSeries::Series3));

@@ -2,6 +2,7 @@
 #include "sim/SimComPort.h"
 #include "support/CaseName.h"
 #include "support/RecordingHost.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,12 @@ namespace {
 
 struct TVariant {
   const char *Name;
-  TQorType Type;
-  int Series;
+  TDecoderType Type;
+  TDecoderSeries Series;
   bool Compatibility;
 
-  int ModelType() const { return Type == TQorType::QOR2 ? 1 : 0; }
-  bool Qor2() const { return Type == TQorType::QOR2; }
-  bool NativeSeries3() const { return Series == 3 && !Compatibility; }
+  bool Qor2() const { return Type == TDecoderType::QOR2; }
+  bool NativeSeries3() const { return Series == TDecoderSeries::Series3 && !Compatibility; }
   int Users() const { return NativeSeries3() ? (Qor2() ? 800 : 600) : 400; }
   TVirtualDecoderOptions Options() const {
     TVirtualDecoderOptions options;
@@ -80,7 +80,7 @@ protected:
     for (int output = 1; output <= (v.Qor2() ? 2 : 1); ++output) {
       const int k = output - 1;
       ASSERT_TRUE(memory.SetLocation(output, 80, 0));
-      ASSERT_TRUE(memory.SetLocation(output, 81, v.Series == 3 ? 3 - k : 1));
+      ASSERT_TRUE(memory.SetLocation(output, 81, v.Series == TDecoderSeries::Series3 ? 3 - k : 1));
       ASSERT_TRUE(memory.SetLocation(output, 82, 1));
       ASSERT_TRUE(memory.SetLocation(output, 83, 25 + k));
       ASSERT_TRUE(memory.SetLocation(output, 84, 1));
@@ -90,7 +90,7 @@ protected:
       ASSERT_TRUE(memory.SetLocation(output, 88, 2 + k));
       ASSERT_TRUE(memory.SetLocation(output, 89, 45 + k));
     }
-    if (v.Series == 3) {
+    if (v.Series == TDecoderSeries::Series3) {
       ASSERT_TRUE(memory.SetLocation(0, 90, v.Qor2() ? 9 : 2));
       ASSERT_TRUE(memory.SetLocation(0, 91, 1));
       if (v.Qor2()) {
@@ -105,8 +105,8 @@ protected:
   TDecoderConfiguration RichModel() const {
     const TVariant &v = GetParam();
     TDecoderConfiguration config;
-    config.SetIdentity(v.ModelType(), v.Series - 1);
-    if (v.Series == 3)
+    config.SetIdentity(v.Type, v.Series);
+    if (v.Series == TDecoderSeries::Series3)
       config.SetSeries2Compatibility(v.Compatibility ? 1 : 0);
     config.Settings.SetManagementCode("4321");
     for (int k = 0; k < 2; ++k) {
@@ -142,14 +142,14 @@ TEST_P(RoundTripTest, GetBringsTheDecodersSettingsCodeAndUsers) {
   FillDecoder(line.Decoder());
   const TDecoderMemory &memory = line.Decoder().Memory();
   TDecoderConfiguration config;
-  config.SetDecoderType(v.ModelType()); // a series 1 does not say its type: the user chose it
+  config.SetDecoderType(v.Type); // a series 1 does not say its type: the user chose it
   config.Settings.SetManagementCode("4321");
   config.Settings.Output[1].ELCTime = "77"; // a QOR1 leaves output 2 alone
 
   ASSERT_EQ(GetFromDecoder(config, line.Port(), line.Clock(), Host, true, true), lrOK);
   EXPECT_TRUE(Host.Results().empty());
-  EXPECT_EQ(config.DecoderType(), v.ModelType());
-  EXPECT_EQ(config.DecoderSeries(), v.Series - 1);
+  EXPECT_EQ(config.DecoderType(), v.Type);
+  EXPECT_EQ(config.DecoderSeries(), v.Series);
   EXPECT_EQ(config.UserCount(), v.Users());
   EXPECT_EQ(config.Settings.ManagementCode(), "4321");
 
@@ -159,7 +159,7 @@ TEST_P(RoundTripTest, GetBringsTheDecodersSettingsCodeAndUsers) {
   } else {
     EXPECT_EQ(config.Settings.Output[1].ELCTime, "77");
   }
-  if (v.Series == 3) {
+  if (v.Series == TDecoderSeries::Series3) {
     EXPECT_EQ(config.Settings.Series2Compatibility, v.Compatibility ? 1 : 0);
     EXPECT_EQ(config.Settings.MomentaryCodesCancelToggle, 1);
     EXPECT_EQ(config.Settings.DefaultCodeMode, CodeModeIndex(*memory.Location(0, 90), v.Qor2()));
@@ -186,17 +186,17 @@ TEST_P(RoundTripTest, SendThenGetReproducesWhatTheDecoderTakes) {
   TDecoderConfiguration model = sent;
   ASSERT_EQ(SendToDecoder(model, line.Port(), line.Clock(), Host, true, true), lrOK);
   EXPECT_TRUE(Host.Results().empty());
-  EXPECT_EQ(Host.Series1Questions, v.Series == 1 ? 1 : 0);
+  EXPECT_EQ(Host.Series1Questions, v.Series == TDecoderSeries::Series1 ? 1 : 0);
   EXPECT_FALSE(line.Port().Connected());
 
   TDecoderConfiguration read;
-  read.SetDecoderType(v.ModelType());
+  read.SetDecoderType(v.Type);
   read.Settings.SetManagementCode("4321");
   ASSERT_EQ(GetFromDecoder(read, line.Port(), line.Clock(), Host, true, true), lrOK);
   EXPECT_EQ(read.UserCount(), v.Users());
 
   const TDecoderConfiguration factory;
-  if (v.Series == 1) {
+  if (v.Series == TDecoderSeries::Series1) {
     // Settings and the management code cannot be programmed into a series 1.
     EXPECT_EQ(read.Settings.ManagementCode(), "");
     EXPECT_EQ(read.Settings.Output[0], factory.Settings.Output[0]);
@@ -207,7 +207,7 @@ TEST_P(RoundTripTest, SendThenGetReproducesWhatTheDecoderTakes) {
       EXPECT_EQ(read.Settings.Output[1], sent.Settings.Output[1]);
     }
   }
-  if (v.Series == 3) {
+  if (v.Series == TDecoderSeries::Series3) {
     EXPECT_EQ(read.Settings.Series2Compatibility, sent.Settings.Series2Compatibility);
     // With compatibility on only location 99 is programmed; the others keep the decoder's.
     const TDecoderSettings &expected = v.Compatibility ? factory.Settings : sent.Settings;
@@ -220,7 +220,7 @@ TEST_P(RoundTripTest, SendThenGetReproducesWhatTheDecoderTakes) {
     const TUserCode &want = sent.UserCodes[static_cast<std::size_t>(slot)];
     const TUserCode &got = read.UserCodes[static_cast<std::size_t>(slot)];
     EXPECT_EQ(got.Code, want.Code) << "slot " << slot;
-    if (want.Code.empty() && v.Series != 1)
+    if (want.Code.empty() && v.Series != TDecoderSeries::Series1)
       continue; // blanks are not sent after the clear; their modes read back as disabled
     EXPECT_EQ(got.Output1Mode, want.Output1Mode) << "slot " << slot;
     if (v.Qor2()) {
@@ -231,7 +231,7 @@ TEST_P(RoundTripTest, SendThenGetReproducesWhatTheDecoderTakes) {
 
 TEST_P(RoundTripTest, SendWritesNothingTheDecoderAlreadyHolds) {
   const TVariant &v = GetParam();
-  if (v.Series == 1)
+  if (v.Series == TDecoderSeries::Series1)
     GTEST_SKIP() << "a series 1 takes no settings";
   TSimulatedLine line(v.Options());
   TDecoderConfiguration model = RichModel();
@@ -247,26 +247,27 @@ TEST_P(RoundTripTest, SendWritesNothingTheDecoderAlreadyHolds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoders, RoundTripTest,
-                         testing::Values(TVariant{"Qor1Series1", TQorType::QOR1, 1, false},
-                                         TVariant{"Qor2Series1", TQorType::QOR2, 1, false},
-                                         TVariant{"Qor1Series2", TQorType::QOR1, 2, false},
-                                         TVariant{"Qor2Series2", TQorType::QOR2, 2, false},
-                                         TVariant{"Qor1Series3", TQorType::QOR1, 3, false},
-                                         TVariant{"Qor2Series3", TQorType::QOR2, 3, false},
-                                         TVariant{"Qor1Series3Compatible", TQorType::QOR1, 3, true},
-                                         TVariant{"Qor2Series3Compatible", TQorType::QOR2, 3, true}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Decoders, RoundTripTest,
+    testing::Values(TVariant{"Qor1Series1", TDecoderType::QOR1, TDecoderSeries::Series1, false},
+                    TVariant{"Qor2Series1", TDecoderType::QOR2, TDecoderSeries::Series1, false},
+                    TVariant{"Qor1Series2", TDecoderType::QOR1, TDecoderSeries::Series2, false},
+                    TVariant{"Qor2Series2", TDecoderType::QOR2, TDecoderSeries::Series2, false},
+                    TVariant{"Qor1Series3", TDecoderType::QOR1, TDecoderSeries::Series3, false},
+                    TVariant{"Qor2Series3", TDecoderType::QOR2, TDecoderSeries::Series3, false},
+                    TVariant{"Qor1Series3Compatible", TDecoderType::QOR1, TDecoderSeries::Series3, true},
+                    TVariant{"Qor2Series3Compatible", TDecoderType::QOR2, TDecoderSeries::Series3, true}),
+    CaseName);
 
 // --- the decoder's behaviours seen through the program ---
 
 TEST(DecoderThroughProgram, IdentificationVariantsGiveTypeSeriesAndRevision) {
   struct TCase {
     TVirtualDecoderOptions Options;
-    int Type, Series;
+    TSampleDecoder Decoder;
     const char *Revision;
   };
-  const auto options = [](TQorType type, int series, char revision, bool shortIdentify) {
+  const auto options = [](TDecoderType type, TDecoderSeries series, char revision, bool shortIdentify) {
     TVirtualDecoderOptions o;
     o.Type = type;
     o.Series = series;
@@ -275,28 +276,28 @@ TEST(DecoderThroughProgram, IdentificationVariantsGiveTypeSeriesAndRevision) {
     return o;
   };
   const std::vector<TCase> cases{
-      {options(TQorType::QOR2, 3, 'c', false), 1, 2, "'c'"},
-      {options(TQorType::QOR1, 3, 'b', true), 0, 2, "'b'"},
-      {options(TQorType::QOR2, 3, 0, false), 1, 2, ""},
-      {options(TQorType::QOR1, 2, 'c', false), 0, 1, ""},
+      {options(TDecoderType::QOR2, TDecoderSeries::Series3, 'c', false), Qor2Series3, "'c'"},
+      {options(TDecoderType::QOR1, TDecoderSeries::Series3, 'b', true), Qor1Series3, "'b'"},
+      {options(TDecoderType::QOR2, TDecoderSeries::Series3, 0, false), Qor2Series3, ""},
+      {options(TDecoderType::QOR1, TDecoderSeries::Series2, 'c', false), Qor1Series2, ""},
   };
   for (const TCase &c : cases) {
     TSimulatedLine line(c.Options);
     TRecordingHost host = TRecordingHost::GoingOn();
     TDecoderConfiguration config;
     config.DecoderRevision = "'z'";
-    if (c.Series != 2)
+    if (c.Decoder.Series != TDecoderSeries::Series3)
       config.DecoderRevision.clear();
     ASSERT_EQ(GetFromDecoder(config, line.Port(), line.Clock(), host, true, false), lrOK);
-    EXPECT_EQ(config.DecoderType(), c.Type);
-    EXPECT_EQ(config.DecoderSeries(), c.Series);
+    EXPECT_EQ(config.DecoderType(), c.Decoder.Type);
+    EXPECT_EQ(config.DecoderSeries(), c.Decoder.Series);
     EXPECT_EQ(config.DecoderRevision, c.Revision);
   }
 }
 
 TEST(DecoderThroughProgram, SeriesOneSettingsOnlyLetsTheDecoderTimeOut) {
   TVirtualDecoderOptions options;
-  options.Series = 1;
+  options.Series = TDecoderSeries::Series1;
   TSimulatedLine line(options);
   TRecordingHost host = TRecordingHost::GoingOn();
   TDecoderConfiguration config;
@@ -314,7 +315,7 @@ TEST(DecoderThroughProgram, EarlyRevisionIsProgrammedAfterTheButtonIsPressed) {
   TRecordingHost host = TRecordingHost::GoingOn();
   host.OnProgramModeQuestion = [&] { line.Decoder().PressProgramButton(); };
   TDecoderConfiguration model;
-  model.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(model);
   model.Settings.Output[0].ELCTime = "99";
   model.Settings.DefaultCodeMode = 3;
   ASSERT_EQ(SendToDecoder(model, line.Port(), line.Clock(), host, true, false), lrOK);
@@ -329,7 +330,7 @@ TEST(DecoderThroughProgram, EarlyQor2Location88IsTakenDespiteItsAnswer) {
   TSimulatedLine line(options);
   TRecordingHost host = TRecordingHost::GoingOn();
   TDecoderConfiguration model;
-  model.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(model);
   model.Settings.Output[0].TwoCodesMode = 3;
   model.Settings.Output[1].TwoCodesMode = 1;
   ASSERT_EQ(SendToDecoder(model, line.Port(), line.Clock(), host, true, false), lrOK);
@@ -339,12 +340,12 @@ TEST(DecoderThroughProgram, EarlyQor2Location88IsTakenDespiteItsAnswer) {
 
 TEST(DecoderThroughProgram, Series2DuplicateIsClearedInTheDecoderAndResent) {
   TVirtualDecoderOptions options;
-  options.Series = 1; // no clear before the upload, so old codes are still there
+  options.Series = TDecoderSeries::Series1; // no clear before the upload, so old codes are still there
   TSimulatedLine line(options);
   line.Decoder().Memory().SetUser(5, "2468", omMomentary, omMomentary);
   TRecordingHost host = TRecordingHost::GoingOn();
   TDecoderConfiguration model;
-  model.SetIdentity(1, 0);
+  Qor2Series1.ApplyTo(model);
   model.UserCodes[2] = {"2468", omToggle, omToggle};
   model.UserCodes[5] = {"1357", omMomentary, omDisabled};
   ASSERT_EQ(SendToDecoder(model, line.Port(), line.Clock(), host, false, true), lrOK);
@@ -419,7 +420,7 @@ namespace {
 struct TSendFaultCase {
   const char *Name;
   TSimFaultSpec Fault;
-  int Series;
+  TDecoderSeries Series;
   TLinkResult Expected;
 };
 
@@ -432,11 +433,11 @@ TEST_P(FaultThroughSendTest, GivesTheResultOfItsSituation) {
   line.Decoder().AddFault(GetParam().Fault);
   TRecordingHost host = TRecordingHost::GoingOn();
   TDecoderConfiguration model;
-  model.SetIdentity(1, GetParam().Series - 1);
+  model.SetIdentity(TDecoderType::QOR2, GetParam().Series);
   model.Settings.Output[0].ELCTime = "33";
   model.UserCodes[0] = {"1234", omMomentary, omToggle};
   model.UserCodes[1] = {"5678", omToggle, omMomentary};
-  if (GetParam().Series == 3)
+  if (GetParam().Series == TDecoderSeries::Series3)
     model.DecoderRevision = "'c'"; // what identification sets; nothing else may change
   const TDecoderConfiguration before = model;
   EXPECT_EQ(SendToDecoder(model, line.Port(), line.Clock(), host, true, true), GetParam().Expected);
@@ -449,23 +450,23 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TSendFaultCase{"SettingNotAnswered",
                        {.Step = TSimStep::SettingLocation, .Fault = TSimFault::NoReply, .Index = 83},
-                       3,
+                       TDecoderSeries::Series3,
                        lrSettingsError},
         TSendFaultCase{"ClearNotAnswered",
                        {.Step = TSimStep::ClearCodes, .Fault = TSimFault::NoReply},
-                       3,
+                       TDecoderSeries::Series3,
                        lrUnknownError},
         TSendFaultCase{"UserFrameGarbage",
                        {.Step = TSimStep::UserFrame, .Fault = TSimFault::Garbage, .Index = 0},
-                       3,
+                       TDecoderSeries::Series3,
                        lrCodesError},
         TSendFaultCase{"Series2ClearNotAnswered",
                        {.Step = TSimStep::ClearCodes, .Fault = TSimFault::NoReply},
-                       2,
+                       TDecoderSeries::Series2,
                        lrUnknownError},
         TSendFaultCase{"Series2UserFrameGarbage",
                        {.Step = TSimStep::UserFrame, .Fault = TSimFault::Garbage, .Index = 1},
-                       2,
+                       TDecoderSeries::Series2,
                        lrCodesError},
         TSendFaultCase{"Series2AlwaysHeldByOther",
                        {.Step = TSimStep::UserFrame,
@@ -473,7 +474,7 @@ INSTANTIATE_TEST_SUITE_P(
                         .Index = 0,
                         .Times = 100,
                         .OtherSlot = 5},
-                       2,
+                       TDecoderSeries::Series2,
                        lrCodesError}),
     CaseName);
 

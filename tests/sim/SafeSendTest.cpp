@@ -5,9 +5,11 @@
 #include "link/DecoderAsRead.h"
 #include "link/DecoderLink.h"
 #include "link/ReadBackCheck.h"
+#include "model/SettingsTable.h"
 #include "sim/SimComPort.h"
 #include "support/CaseName.h"
 #include "support/RecordingHost.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +45,7 @@ public:
 constexpr TSendSafeguards AllSafeguards{true, true, true};
 constexpr TSendSafeguards VerifyOnly{false, false, true};
 
-TVirtualDecoderOptions Decoder(TQorType type, int series) {
+TVirtualDecoderOptions Decoder(TDecoderType type, TDecoderSeries series) {
   TVirtualDecoderOptions options;
   options.Type = type;
   options.Series = series;
@@ -53,7 +55,7 @@ TVirtualDecoderOptions Decoder(TQorType type, int series) {
 // A configuration for the decoder, with a management code and a few users.
 TDecoderConfiguration SettingsFor(const TVirtualDecoderOptions &decoder) {
   TDecoderConfiguration config;
-  config.SetIdentity(decoder.Type == TQorType::QOR2 ? 1 : 0, decoder.Series - 1);
+  config.SetIdentity(decoder.Type, decoder.Series);
   config.Settings.SetManagementCode("2468");
   config.Settings.Output[0].DOTLTime = "300";
   config.Settings.Output[0].AutoRelock = 0;
@@ -79,8 +81,8 @@ struct TSafeSend {
 
 struct TWriteFaultCase {
   const char *Name;
-  TQorType Type;
-  int Series;
+  TDecoderType Type;
+  TDecoderSeries Series;
   int DropSlot;
   int AlterSlot;
   bool IgnoreCodeChange;
@@ -109,21 +111,24 @@ TEST_P(ReadBackTest, EndsTheSendWithTheVerifyErrorNamingTheItem) {
 
 INSTANTIATE_TEST_SUITE_P(
     WriteFaults, ReadBackTest,
-    testing::Values(
-        TWriteFaultCase{"DropSlotSeries3", TQorType::QOR2, 3, 6, -1, false, "User 006 code: 1006 -> (blank)"},
-        TWriteFaultCase{"DropSlotSeries2", TQorType::QOR1, 2, 6, -1, false, "User 006 code: 1006 -> (blank)"},
-        TWriteFaultCase{"AlterSlotSeries3", TQorType::QOR2, 3, -1, 5, false, "User 005 code: 1005 -> 2005"},
-        TWriteFaultCase{"AlterSlotSeries2", TQorType::QOR1, 2, -1, 399, false, "User 399 code: 1399 -> 2399"},
-        TWriteFaultCase{"KeptCodeSeries3", TQorType::QOR2, 3, -1, -1, true,
-                        "Management code: 2468 -> (blank)"},
-        TWriteFaultCase{"KeptCodeSeries2", TQorType::QOR1, 2, -1, -1, true,
-                        "Management code: 2468 -> (blank)"}),
+    testing::Values(TWriteFaultCase{"DropSlotSeries3", TDecoderType::QOR2, TDecoderSeries::Series3, 6, -1,
+                                    false, "User 006 code: 1006 -> (blank)"},
+                    TWriteFaultCase{"DropSlotSeries2", TDecoderType::QOR1, TDecoderSeries::Series2, 6, -1,
+                                    false, "User 006 code: 1006 -> (blank)"},
+                    TWriteFaultCase{"AlterSlotSeries3", TDecoderType::QOR2, TDecoderSeries::Series3, -1, 5,
+                                    false, "User 005 code: 1005 -> 2005"},
+                    TWriteFaultCase{"AlterSlotSeries2", TDecoderType::QOR1, TDecoderSeries::Series2, -1, 399,
+                                    false, "User 399 code: 1399 -> 2399"},
+                    TWriteFaultCase{"KeptCodeSeries3", TDecoderType::QOR2, TDecoderSeries::Series3, -1, -1,
+                                    true, "Management code: 2468 -> (blank)"},
+                    TWriteFaultCase{"KeptCodeSeries2", TDecoderType::QOR1, TDecoderSeries::Series2, -1, -1,
+                                    true, "Management code: 2468 -> (blank)"}),
     CaseName);
 
 // A series 2 in program mode takes any code: the Send sets the new code, the decoder answers
 // and keeps its own, and the read-back names both.
 TEST(ReadBack, ASeries2InProgramModeThatKeptItsCodeIsNamed) {
-  TVirtualDecoderOptions options = Decoder(TQorType::QOR2, 2);
+  TVirtualDecoderOptions options = Decoder(TDecoderType::QOR2, TDecoderSeries::Series2);
   options.ManagementCode = "1357";
   options.ProgramButtonPressed = true;
   options.IgnoreManagementCodeChange = true;
@@ -135,14 +140,16 @@ TEST(ReadBack, ASeries2InProgramModeThatKeptItsCodeIsNamed) {
 }
 
 TEST(ReadBack, AHealthyDecoderEndsSilentlyOnEverySeries) {
-  for (const auto &options : {Decoder(TQorType::QOR1, 1), Decoder(TQorType::QOR2, 2),
-                              Decoder(TQorType::QOR1, 3), Decoder(TQorType::QOR2, 3)}) {
-    SCOPED_TRACE(options.Series);
+  for (const auto &options : {Decoder(TDecoderType::QOR1, TDecoderSeries::Series1),
+                              Decoder(TDecoderType::QOR2, TDecoderSeries::Series2),
+                              Decoder(TDecoderType::QOR1, TDecoderSeries::Series3),
+                              Decoder(TDecoderType::QOR2, TDecoderSeries::Series3)}) {
+    SCOPED_TRACE(SeriesNumber(options.Series));
     TSimulatedLine line(options);
     TSafeguardHost host;
     host.Series1Answer = ILinkHost::TAnswer::Yes; // program just the codes
     TDecoderConfiguration config = SettingsFor(options);
-    if (options.Series == 1)
+    if (options.Series == TDecoderSeries::Series1)
       config.Settings.SetManagementCode(""); // a series 1's code cannot be changed
     EXPECT_EQ(SendToDecoder(config, line.Port(), line.Clock(), host, true, true, AllSafeguards), lrOK);
     EXPECT_TRUE(host.Shown.empty());
@@ -152,7 +159,7 @@ TEST(ReadBack, AHealthyDecoderEndsSilentlyOnEverySeries) {
 }
 
 TEST(ReadBack, ComparesByValueSoATimeWithALeadingZeroIsTheSame) {
-  const TVirtualDecoderOptions options = Decoder(TQorType::QOR2, 3);
+  const TVirtualDecoderOptions options = Decoder(TDecoderType::QOR2, TDecoderSeries::Series3);
   TSafeSend send(options);
   send.Config.Settings.Output[1].DOTLTime = "0300";
   send.Config.UserCodes[42] = {"", omToggle, omToggle}; // a blank slot's modes are never sent
@@ -175,7 +182,7 @@ TEST(ReadBack, ListsTheFirstTenDifferencesAndCountsTheRest) {
 }
 
 TEST(ReadBack, SendUsersOnlyChecksTheUsersAndTheCode) {
-  TVirtualDecoderOptions options = Decoder(TQorType::QOR2, 3);
+  TVirtualDecoderOptions options = Decoder(TDecoderType::QOR2, TDecoderSeries::Series3);
   options.DropSlot = 0;
   TSafeSend send(options);
   EXPECT_EQ(send.Run(false, true, VerifyOnly), lrVerifyFailed);
@@ -185,7 +192,7 @@ TEST(ReadBack, SendUsersOnlyChecksTheUsersAndTheCode) {
 }
 
 TEST(ReadBack, SendSettingsOnlyIsNotUpsetByAUserFault) {
-  TVirtualDecoderOptions options = Decoder(TQorType::QOR2, 3);
+  TVirtualDecoderOptions options = Decoder(TDecoderType::QOR2, TDecoderSeries::Series3);
   options.DropSlot = 0;
   TSafeSend send(options);
   EXPECT_EQ(send.Run(true, false, VerifyOnly), lrOK);
@@ -195,7 +202,7 @@ TEST(ReadBack, SendSettingsOnlyIsNotUpsetByAUserFault) {
 // A read-back that cannot be completed is no success either: the Send ends with the read's
 // own result, although everything was written.
 TEST(ReadBack, AReadBackThatFailsEndsTheSendWithItsResult) {
-  const TVirtualDecoderOptions options = Decoder(TQorType::QOR2, 3);
+  const TVirtualDecoderOptions options = Decoder(TDecoderType::QOR2, TDecoderSeries::Series3);
   TSimulatedLine line(options);
   line.Decoder().AddFault({TSimStep::UserBlock, TSimFault::CutReply, 3});
   TSafeguardHost host;
@@ -210,7 +217,7 @@ TEST(ReadBack, AReadBackThatFailsEndsTheSendWithItsResult) {
 // --- the backup before the first write frame ------------------------------------------------
 
 TEST(BackupBeforeSend, HoldsTheDecoderAsAGetIntoAFreshWindowShowsIt) {
-  const TVirtualDecoderOptions options = Decoder(TQorType::QOR2, 3);
+  const TVirtualDecoderOptions options = Decoder(TDecoderType::QOR2, TDecoderSeries::Series3);
   TSimulatedLine line(options);
   line.Decoder().Memory().FillSampleUsers(30);
   line.Decoder().Memory().SetLocation(1, 85, 1234);
@@ -230,8 +237,9 @@ TEST(BackupBeforeSend, HoldsTheDecoderAsAGetIntoAFreshWindowShowsIt) {
 }
 
 TEST(BackupBeforeSend, AFailedBackupStopsBeforeTheFirstWriteFrame) {
-  for (const auto &options : {Decoder(TQorType::QOR1, 2), Decoder(TQorType::QOR2, 3)}) {
-    SCOPED_TRACE(options.Series);
+  for (const auto &options : {Decoder(TDecoderType::QOR1, TDecoderSeries::Series2),
+                              Decoder(TDecoderType::QOR2, TDecoderSeries::Series3)}) {
+    SCOPED_TRACE(SeriesNumber(options.Series));
     TSimulatedLine line(options);
     line.Decoder().Memory().FillSampleUsers(10);
     const TDecoderMemory before = line.Decoder().Memory();
@@ -251,7 +259,7 @@ TEST(BackupBeforeSend, AFailedBackupStopsBeforeTheFirstWriteFrame) {
 }
 
 TEST(BackupBeforeSend, AFailedReadStopsWithItsOwnMessageAndWritesNothing) {
-  const TVirtualDecoderOptions options = Decoder(TQorType::QOR2, 3);
+  const TVirtualDecoderOptions options = Decoder(TDecoderType::QOR2, TDecoderSeries::Series3);
   TSimulatedLine line(options);
   line.Decoder().AddFault({TSimStep::UserBlock, TSimFault::CutReply, 3});
   const TDecoderMemory before = line.Decoder().Memory();
@@ -263,13 +271,13 @@ TEST(BackupBeforeSend, AFailedReadStopsWithItsOwnMessageAndWritesNothing) {
 }
 
 TEST(BackupAfterGet, HandsOverWhatWasReadAndSaysWhetherUsersCame) {
-  const TVirtualDecoderOptions options = Decoder(TQorType::QOR1, 3);
+  const TVirtualDecoderOptions options = Decoder(TDecoderType::QOR1, TDecoderSeries::Series3);
   TSimulatedLine line(options);
   line.Decoder().Memory().FillSampleUsers(12);
   for (const bool users : {true, false}) {
     TSafeguardHost host;
     TDecoderConfiguration config =
-        SettingsFor(Decoder(TQorType::QOR2, 2)); // the window shows another decoder
+        SettingsFor(Decoder(TDecoderType::QOR2, TDecoderSeries::Series2)); // the window shows another decoder
     ASSERT_EQ(GetFromDecoder(config, line.Port(), line.Clock(), host, true, users, true), lrOK);
     ASSERT_EQ(host.Backups.size(), 1u);
     EXPECT_EQ(host.BackupsWithUsers.front(), users);
@@ -281,7 +289,7 @@ TEST(BackupAfterGet, HandsOverWhatWasReadAndSaysWhetherUsersCame) {
 }
 
 TEST(BackupAfterGet, AFailedBackupIsReportedButTheGetStands) {
-  TSimulatedLine line(Decoder(TQorType::QOR2, 3));
+  TSimulatedLine line(Decoder(TDecoderType::QOR2, TDecoderSeries::Series3));
   TSafeguardHost host;
   host.BackupWorks = false;
   TDecoderConfiguration config;
@@ -296,7 +304,7 @@ TEST(BackupAfterGet, AFailedBackupIsReportedButTheGetStands) {
 
 TDecoderConfiguration Qor2Series3WithUsers001_450_700() {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.UserCodes[1] = {"1111", omMomentary, omToggle};
   config.UserCodes[450] = {"4500", omMomentary, omDisabled};
   config.UserCodes[700] = {"7000", omToggle, omMomentary};
@@ -304,7 +312,7 @@ TDecoderConfiguration Qor2Series3WithUsers001_450_700() {
 }
 
 TEST(DecoderMismatch, StopsBeforeAnyWriteFrameAndSaysWhatWouldHappen) {
-  TSimulatedLine line(Decoder(TQorType::QOR1, 2));
+  TSimulatedLine line(Decoder(TDecoderType::QOR1, TDecoderSeries::Series2));
   line.Decoder().Memory().SetUser(3, "3333", omMomentary, omDisabled);
   const TDecoderMemory before = line.Decoder().Memory();
   TSafeguardHost host;
@@ -325,7 +333,7 @@ TEST(DecoderMismatch, StopsBeforeAnyWriteFrameAndSaysWhatWouldHappen) {
 // Refusing the question keeps the settings as they were: identification must not leave them
 // folded to the smaller decoder (an edge egress made a level, the type and series changed).
 TEST(DecoderMismatch, NoLeavesTheSettingsAsTheyWere) {
-  TSimulatedLine line(Decoder(TQorType::QOR1, 2));
+  TSimulatedLine line(Decoder(TDecoderType::QOR1, TDecoderSeries::Series2));
   TSafeguardHost host;
   TDecoderConfiguration config = Qor2Series3WithUsers001_450_700();
   config.Settings.Output[0].Egress = 3;
@@ -338,7 +346,7 @@ TEST(DecoderMismatch, NoLeavesTheSettingsAsTheyWere) {
 }
 
 TEST(DecoderMismatch, YesSendsWhatFits) {
-  TSimulatedLine line(Decoder(TQorType::QOR1, 2));
+  TSimulatedLine line(Decoder(TDecoderType::QOR1, TDecoderSeries::Series2));
   TSafeguardHost host;
   host.MismatchAnswer = ILinkHost::TAnswer::Yes;
   TDecoderConfiguration config = Qor2Series3WithUsers001_450_700();
@@ -354,7 +362,7 @@ TEST(DecoderMismatch, YesSendsWhatFits) {
 TEST(DecoderMismatch, YesStillChecksWhatWasSent) {
   for (const bool settings : {true, false}) {
     SCOPED_TRACE(settings);
-    TVirtualDecoderOptions options = Decoder(TQorType::QOR1, 2);
+    TVirtualDecoderOptions options = Decoder(TDecoderType::QOR1, TDecoderSeries::Series2);
     options.DropSlot = 1;
     TSimulatedLine line(options);
     TSafeguardHost host;
@@ -370,9 +378,9 @@ TEST(DecoderMismatch, YesStillChecksWhatWasSent) {
 
 // A series 3 in Series 2 compatibility holds 400 users, a native one 600 or 800: the same type
 // and series, yet a Send would leave the decoder with other users than it has.
-TDecoderConfiguration Qor2Series3(bool compatibility) {
+TDecoderConfiguration Qor2Series3Settings(bool compatibility) {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(config);
   config.DecoderRevision = "'c'";
   config.SetSeries2Compatibility(compatibility ? 1 : 0);
   config.UserCodes[0] = {"1234", omMomentary, omDisabled};
@@ -388,11 +396,11 @@ TEST(DecoderMismatch, ACompatibilityFileToANativeSeries3NamesTheUsersTheDecoderW
   for (const TSendSafeguards &safeguards : {AllSafeguards, TSendSafeguards{false, true, true}})
     for (const bool settings : {false, true}) {
       SCOPED_TRACE(std::to_string(safeguards.Backup) + std::to_string(settings));
-      TSimulatedLine line(Decoder(TQorType::QOR2, 3));
+      TSimulatedLine line(Decoder(TDecoderType::QOR2, TDecoderSeries::Series3));
       line.Decoder().Memory().FillSampleUsers(800);
       const TDecoderMemory before = line.Decoder().Memory();
       TSafeguardHost host;
-      TDecoderConfiguration config = Qor2Series3(true);
+      TDecoderConfiguration config = Qor2Series3Settings(true);
       const TDecoderConfiguration file = config;
 
       EXPECT_EQ(SendToDecoder(config, line.Port(), line.Clock(), host, settings, true, safeguards),
@@ -405,12 +413,12 @@ TEST(DecoderMismatch, ACompatibilityFileToANativeSeries3NamesTheUsersTheDecoderW
 }
 
 TEST(DecoderMismatch, ANativeFileToASeries3InCompatibilityAsksToo) {
-  TVirtualDecoderOptions options = Decoder(TQorType::QOR2, 3);
+  TVirtualDecoderOptions options = Decoder(TDecoderType::QOR2, TDecoderSeries::Series3);
   options.Series2Compatibility = true;
   TSimulatedLine line(options);
   const TDecoderMemory before = line.Decoder().Memory();
   TSafeguardHost host;
-  TDecoderConfiguration config = Qor2Series3(false);
+  TDecoderConfiguration config = Qor2Series3Settings(false);
 
   EXPECT_EQ(
       SendToDecoder(config, line.Port(), line.Clock(), host, false, true, TSendSafeguards{false, true, true}),
@@ -427,11 +435,11 @@ TEST(DecoderMismatch, ANativeFileToASeries3InCompatibilityAsksToo) {
 TEST(DecoderMismatch, TheSameUserCountAsksNothingAndReadsTheSettingsAlone) {
   for (const bool compatibility : {false, true}) {
     SCOPED_TRACE(compatibility);
-    TVirtualDecoderOptions options = Decoder(TQorType::QOR2, 3);
+    TVirtualDecoderOptions options = Decoder(TDecoderType::QOR2, TDecoderSeries::Series3);
     options.Series2Compatibility = compatibility;
     TSimulatedLine line(options);
     TSafeguardHost host;
-    TDecoderConfiguration config = Qor2Series3(compatibility);
+    TDecoderConfiguration config = Qor2Series3Settings(compatibility);
     config.UserCodes[450] = {};
 
     EXPECT_EQ(SendToDecoder(config, line.Port(), line.Clock(), host, false, true,
@@ -444,12 +452,12 @@ TEST(DecoderMismatch, TheSameUserCountAsksNothingAndReadsTheSettingsAlone) {
 }
 
 TEST(DecoderMismatch, NamesTheDecodersCodesTheSettingsDoNotHave) {
-  TSimulatedLine line(Decoder(TQorType::QOR2, 3));
+  TSimulatedLine line(Decoder(TDecoderType::QOR2, TDecoderSeries::Series3));
   for (int slot = 590; slot < 615; ++slot)
     line.Decoder().Memory().SetUser(slot, std::to_string(5000 + slot), omMomentary, omMomentary);
   TSafeguardHost host;
   TDecoderConfiguration config;
-  config.SetIdentity(0, 2); // QOR1 series 3: 600 users
+  Qor1Series3.ApplyTo(config); // QOR1 series 3: 600 users
   config.UserCodes[0] = {"1234", omMomentary, omDisabled};
 
   EXPECT_EQ(SendToDecoder(config, line.Port(), line.Clock(), host, false, true, AllSafeguards), lrCancelled);
@@ -462,7 +470,7 @@ TEST(DecoderMismatch, NamesTheDecodersCodesTheSettingsDoNotHave) {
 }
 
 TEST(DecoderMismatch, AskedOnlyWhenTheIdentityCheckIsOn) {
-  TSimulatedLine line(Decoder(TQorType::QOR1, 2));
+  TSimulatedLine line(Decoder(TDecoderType::QOR1, TDecoderSeries::Series2));
   TSafeguardHost host;
   TDecoderConfiguration config = Qor2Series3WithUsers001_450_700();
   EXPECT_EQ(SendToDecoder(config, line.Port(), line.Clock(), host, true, true), lrOK);
@@ -477,8 +485,7 @@ namespace {
 // The read-back of settings: each location the Send addresses on this decoder, by its value.
 struct TSettingsReadBackCase {
   const char *Name;
-  int Type;
-  int Series;
+  TSampleDecoder Decoder;
   int Compatibility;
   std::vector<std::string> Expected;
 };
@@ -488,14 +495,14 @@ class SettingsReadBackTest : public testing::TestWithParam<TSettingsReadBackCase
 TEST_P(SettingsReadBackTest, NamesTheLocationsThatHoldAnotherValue) {
   const TSettingsReadBackCase &c = GetParam();
   TDecoderConfiguration sent;
-  sent.SetIdentity(c.Type, c.Series);
+  c.Decoder.ApplyTo(sent);
   sent.SetSeries2Compatibility(c.Compatibility);
   sent.Settings.Output[0].DOTLTime = "0300";
   sent.Settings.Output[1].ELCTime = "20";
   sent.Settings.MomentaryCodesCancelToggle = 1;
 
   // The decoder holds the start values: DOTL time 60, ELC time 10, option 91 disabled.
-  TDecoderMemory memory(c.Type == 1 ? TQorType::QOR2 : TQorType::QOR1, c.Series + 1);
+  TDecoderMemory memory(c.Decoder.Type, c.Decoder.Series);
   if (c.Compatibility == 1) {
     ASSERT_TRUE(memory.SetLocation(0, 99, 1));
   }
@@ -507,25 +514,24 @@ TEST_P(SettingsReadBackTest, NamesTheLocationsThatHoldAnotherValue) {
 INSTANTIATE_TEST_SUITE_P(
     Decoders, SettingsReadBackTest,
     testing::Values(TSettingsReadBackCase{"Qor2Series3",
-                                          1,
-                                          2,
+                                          Qor2Series3,
                                           0,
                                           {"Door 1 DOTL time: 300 -> 60", "Door 2 ELC time: 20 -> 10",
                                            "Momentary Codes Cancel Toggle: Enabled -> Disabled"}},
                     TSettingsReadBackCase{"Qor1Series3NoDoor2",
-                                          0,
-                                          2,
+                                          Qor1Series3,
                                           0,
                                           {"Door 1 DOTL time: 300 -> 60",
                                            "Momentary Codes Cancel Toggle: Enabled -> Disabled"}},
                     TSettingsReadBackCase{"Qor2Series3CompatibilityWritesOnly99",
-                                          1,
-                                          2,
+                                          Qor2Series3,
                                           1,
                                           {"Door 1 DOTL time: 300 -> 60", "Door 2 ELC time: 20 -> 10"}},
-                    TSettingsReadBackCase{
-                        "Qor2Series2", 1, 1, 0, {"Door 1 DOTL time: 300 -> 60", "Door 2 ELC time: 20 -> 10"}},
-                    TSettingsReadBackCase{"Series1TakesNoSettings", 1, 0, 0, {}}),
+                    TSettingsReadBackCase{"Qor2Series2",
+                                          Qor2Series2,
+                                          0,
+                                          {"Door 1 DOTL time: 300 -> 60", "Door 2 ELC time: 20 -> 10"}},
+                    TSettingsReadBackCase{"Series1TakesNoSettings", Qor2Series1, 0, {}}),
     CaseName);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "link/CPort.h"
 #include "link/DecoderLink.h"
 #include "support/RecordingHost.h"
+#include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,8 @@ TEST_F(SimExecutableTest, GetOverThePseudoTerminalBringsTheSampleUsers) {
   config.Settings.SetManagementCode("2580");
 
   ASSERT_EQ(GetFromDecoder(config, *port, Clock, Host, true, true), lrOK);
-  EXPECT_EQ(config.DecoderType(), 1);
-  EXPECT_EQ(config.DecoderSeries(), 2);
+  EXPECT_EQ(config.DecoderType(), TDecoderType::QOR2);
+  EXPECT_EQ(config.DecoderSeries(), TDecoderSeries::Series3);
   EXPECT_EQ(config.DecoderRevision, "'c'");
   EXPECT_EQ(config.UserCount(), 800);
   EXPECT_EQ(config.UserCodes[0].Code, "1000");
@@ -92,7 +93,7 @@ TEST_F(SimExecutableTest, SendIsKeptInTheMemoryFileForTheNextRun) {
   QTemporaryDir dir;
   const QString memory = dir.filePath("decoder.mem");
   TDecoderConfiguration sent;
-  sent.SetIdentity(0, 1); // QOR1 series 2
+  Qor1Series2.ApplyTo(sent); // QOR1 series 2
   sent.Settings.SetManagementCode("97531");
   sent.Settings.Output[0].DOTLTime = "300";
   sent.UserCodes[0] = {"123", omToggle, omDisabled};

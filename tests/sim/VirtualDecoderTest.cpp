@@ -44,20 +44,28 @@ TEST_P(IdentifyTest, AnswersEachQueryAsThatDecoder) {
 INSTANTIATE_TEST_SUITE_P(
     Variants, IdentifyTest,
     testing::Values(
-        TIdentifyCase{"Series1", {.Type = TQorType::QOR2, .Series = 1}, B, Nothing, Nothing},
-        TIdentifyCase{"Series2Qor1", {.Type = TQorType::QOR1, .Series = 2}, {0x01, 0x22}, Nothing, Nothing},
+        TIdentifyCase{
+            "Series1", {.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series1}, B, Nothing, Nothing},
+        TIdentifyCase{"Series2Qor1",
+                      {.Type = TDecoderType::QOR1, .Series = TDecoderSeries::Series2},
+                      {0x01, 0x22},
+                      Nothing,
+                      Nothing},
         TIdentifyCase{"Series3Letter",
-                      {.Type = TQorType::QOR2, .Series = 3},
+                      {.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series3},
                       {0x02, 0x23, 'c'},
                       {0x02, 0x22},
                       {0x02, 0x23, 'c'}},
         TIdentifyCase{"Series3NoLetter",
-                      {.Type = TQorType::QOR1, .Series = 3, .Revision = 0},
+                      {.Type = TDecoderType::QOR1, .Series = TDecoderSeries::Series3, .Revision = 0},
                       {0x01, 0x22},
                       {0x01, 0x22},
                       B},
         TIdentifyCase{"Series3ShortIdentify",
-                      {.Type = TQorType::QOR2, .Series = 3, .Revision = 'b', .ShortIdentify = true},
+                      {.Type = TDecoderType::QOR2,
+                       .Series = TDecoderSeries::Series3,
+                       .Revision = 'b',
+                       .ShortIdentify = true},
                       {0x02, 0x22},
                       {0x02, 0x22},
                       {0x02, 0x23, 'b'}}),
@@ -77,7 +85,8 @@ TEST(VirtualDecoderConnect, WithoutACodeOfItsOwnTakesAnyCode) {
 }
 
 TEST(VirtualDecoderConnect, Series2InProgramModeTakesAnyCode) {
-  TVirtualDecoder decoder({.Series = 2, .ManagementCode = "1234", .ProgramButtonPressed = true});
+  TVirtualDecoder decoder(
+      {.Series = TDecoderSeries::Series2, .ManagementCode = "1234", .ProgramButtonPressed = true});
   EXPECT_EQ(Exchange(decoder, LongCommand(NoCode, kConnect)).size(), 6u);
 }
 
@@ -148,13 +157,15 @@ TEST_P(ReadTransferTest, SendsHeaderSettingsAndEveryUserBlockWithSums) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, ReadTransferTest,
-    testing::Values(TTransferCase{"Series1", {.Type = TQorType::QOR2, .Series = 1}, 8},
-                    TTransferCase{"Series2", {.Type = TQorType::QOR2, .Series = 2}, 8},
-                    TTransferCase{"Qor1Series3", {.Type = TQorType::QOR1, .Series = 3}, 12},
-                    TTransferCase{"Qor2Series3", {.Type = TQorType::QOR2, .Series = 3}, 16},
-                    TTransferCase{"Series2Compatibility",
-                                  {.Type = TQorType::QOR2, .Series = 3, .Series2Compatibility = true},
-                                  8}),
+    testing::Values(
+        TTransferCase{"Series1", {.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series1}, 8},
+        TTransferCase{"Series2", {.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series2}, 8},
+        TTransferCase{"Qor1Series3", {.Type = TDecoderType::QOR1, .Series = TDecoderSeries::Series3}, 12},
+        TTransferCase{"Qor2Series3", {.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series3}, 16},
+        TTransferCase{
+            "Series2Compatibility",
+            {.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series3, .Series2Compatibility = true},
+            8}),
     CaseName);
 
 TEST(ReadTransfer, BRepeatsTheSettingsBlockUnderANewHeaderByte) {
@@ -192,7 +203,7 @@ TEST(ReadTransfer, AWrongCodeIsRefusedWithB) {
 }
 
 TEST(ReadTransfer, Series1EndsItByItselfWhenNoSignalComes) {
-  TVirtualDecoder decoder = Connected({.Series = 1});
+  TVirtualDecoder decoder = Connected({.Series = TDecoderSeries::Series1});
   Exchange(decoder, LongCommand(NoCode, kRead));
   decoder.LineQuiet(2000);
   // A new frame whose first byte happens to be 'F' (code "46...") is a frame again.
@@ -209,7 +220,7 @@ TEST(ReadTransfer, AFrameInsteadOfASignalAbandonsTheTransfer) {
 // --- the settings block the decoder keeps ---
 
 TEST(DecoderMemory, FactoryBlockHoldsTheProgramsStartValues) {
-  const TDecoderMemory memory(TQorType::QOR2, 3);
+  const TDecoderMemory memory(TDecoderType::QOR2, TDecoderSeries::Series3);
   const TSettingsBlock &block = memory.SettingsBlock();
   // AutoRelock 1, DoorForced 1, everything else 0, inverted: only bits 1 and 4 clear.
   EXPECT_EQ(block[2], 0xED);
@@ -233,7 +244,7 @@ class LocationLayoutTest : public testing::TestWithParam<TLocationCase> {};
 
 TEST_P(LocationLayoutTest, LandsInTheBlockWhereAReadBringsIt) {
   const TLocationCase &c = GetParam();
-  TDecoderMemory memory(TQorType::QOR2, 3);
+  TDecoderMemory memory(TDecoderType::QOR2, TDecoderSeries::Series3);
   ASSERT_TRUE(memory.SetLocation(c.Output, c.Location, c.Value));
   EXPECT_EQ(memory.SettingsBlock()[static_cast<std::size_t>(c.Byte)] & c.Mask, c.Expected);
   EXPECT_EQ(memory.Location(c.Output, c.Location), c.Value);
@@ -254,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TLocationCase{0, 99, 1, 36, 0x01, 0}));
 
 TEST(DecoderMemory, RefusesValuesOutsideALocationsRange) {
-  TDecoderMemory qor2(TQorType::QOR2, 3);
+  TDecoderMemory qor2(TDecoderType::QOR2, TDecoderSeries::Series3);
   const TDecoderMemory before = qor2;
   EXPECT_FALSE(qor2.SetLocation(1, 80, 2));
   EXPECT_FALSE(qor2.SetLocation(1, 83, 0));
@@ -266,21 +277,21 @@ TEST(DecoderMemory, RefusesValuesOutsideALocationsRange) {
   EXPECT_FALSE(qor2.SetLocation(0, 98, 3));
   EXPECT_EQ(qor2, before);
 
-  TDecoderMemory qor1(TQorType::QOR1, 3);
+  TDecoderMemory qor1(TDecoderType::QOR1, TDecoderSeries::Series3);
   EXPECT_FALSE(qor1.SetLocation(2, 80, 1)) << "a QOR1 has no output 2";
   EXPECT_FALSE(qor1.SetLocation(0, 90, 5));
   EXPECT_TRUE(qor1.SetLocation(0, 90, 2));
   EXPECT_FALSE(qor1.SetLocation(0, 98, 1));
 
-  TDecoderMemory series2(TQorType::QOR2, 2);
+  TDecoderMemory series2(TDecoderType::QOR2, TDecoderSeries::Series2);
   EXPECT_FALSE(series2.SetLocation(1, 81, 2)) << "edge egress is series 3 only";
 }
 
 TEST(DecoderMemory, CapacityFollowsTypeSeriesAndCompatibility) {
-  EXPECT_EQ(TDecoderMemory(TQorType::QOR2, 1).Capacity(), 400);
-  EXPECT_EQ(TDecoderMemory(TQorType::QOR2, 2).Capacity(), 400);
-  EXPECT_EQ(TDecoderMemory(TQorType::QOR1, 3).Capacity(), 600);
-  TDecoderMemory memory(TQorType::QOR2, 3);
+  EXPECT_EQ(TDecoderMemory(TDecoderType::QOR2, TDecoderSeries::Series1).Capacity(), 400);
+  EXPECT_EQ(TDecoderMemory(TDecoderType::QOR2, TDecoderSeries::Series2).Capacity(), 400);
+  EXPECT_EQ(TDecoderMemory(TDecoderType::QOR1, TDecoderSeries::Series3).Capacity(), 600);
+  TDecoderMemory memory(TDecoderType::QOR2, TDecoderSeries::Series3);
   EXPECT_EQ(memory.Capacity(), 800);
   memory.SetLocation(0, 99, 1);
   EXPECT_EQ(memory.Capacity(), 400);
@@ -288,12 +299,12 @@ TEST(DecoderMemory, CapacityFollowsTypeSeriesAndCompatibility) {
 }
 
 TEST(DecoderMemory, SaveAndLoadKeepEverything) {
-  TDecoderMemory memory(TQorType::QOR2, 3);
+  TDecoderMemory memory(TDecoderType::QOR2, TDecoderSeries::Series3);
   memory.SetManagementCode("12*#");
   memory.SetLocation(2, 85, 1234);
   memory.SetUser(0, "999", omToggle, omMomentary);
   memory.SetUser(799, "123456789", omDisabled, omToggle);
-  TDecoderMemory loaded(TQorType::QOR2, 3);
+  TDecoderMemory loaded(TDecoderType::QOR2, TDecoderSeries::Series3);
   std::string error;
   ASSERT_TRUE(loaded.Load(memory.Save(), error)) << error;
   EXPECT_EQ(loaded, memory);
@@ -301,10 +312,10 @@ TEST(DecoderMemory, SaveAndLoadKeepEverything) {
 }
 
 TEST(DecoderMemory, ABrokenFileIsRefusedWithALineNumberAndChangesNothing) {
-  TDecoderMemory memory(TQorType::QOR2, 3);
+  TDecoderMemory memory(TDecoderType::QOR2, TDecoderSeries::Series3);
   memory.SetUser(3, "4444", omMomentary, omMomentary);
   const TDecoderMemory before = memory;
-  std::string text = TDecoderMemory(TQorType::QOR2, 3).Save();
+  std::string text = TDecoderMemory(TDecoderType::QOR2, TDecoderSeries::Series3).Save();
   text.replace(text.find("USER 001 ") + 9, 2, "ZZ");
   std::string error;
   EXPECT_FALSE(memory.Load(text, error));
@@ -340,13 +351,13 @@ TEST(WriteSide, RefusedSettingsChangeNothing) {
   EXPECT_EQ(Exchange(series3, ShortCommand(0x95, {0x01, 0x01, 0xFF, 0xFF, 0xFF})), B);
   EXPECT_EQ(series3.Memory(), before);
 
-  TVirtualDecoder series2 = Connected({.Series = 2});
+  TVirtualDecoder series2 = Connected({.Series = TDecoderSeries::Series2});
   EXPECT_EQ(Exchange(series2, LongCommand(NoCode, 0x99, {0x01, 0x01, 0xFF, 0xFF, 0xFF})), B);
   EXPECT_EQ(Exchange(series2, LongCommand(NoCode, 0x80, {0x01, 0x00, 0x00, 0x00, 0x00})), F);
   EXPECT_EQ(Exchange(series2, ShortCommand(0x80, {0x01, 0x00, 0x00, 0x00, 0x00})), Nothing)
       << "a series 2 does not know short frames";
 
-  TVirtualDecoder series1 = Connected({.Series = 1});
+  TVirtualDecoder series1 = Connected({.Series = TDecoderSeries::Series1});
   EXPECT_EQ(Exchange(series1, LongCommand(NoCode, 0x80, {0x01, 0x00, 0x00, 0x00, 0x00})), B);
 }
 
@@ -357,7 +368,7 @@ TEST(WriteSide, ShortFramesNeedAConnectFirst) {
 }
 
 TEST(WriteSide, LongFramesWithAWrongCodeAreRefused) {
-  TVirtualDecoder decoder({.Series = 2, .ManagementCode = "77"});
+  TVirtualDecoder decoder({.Series = TDecoderSeries::Series2, .ManagementCode = "77"});
   const TBytes wrong{0x78, 0xFF, 0xFF, 0xFF, 0xFF};
   EXPECT_EQ(Exchange(decoder, LongUser(wrong, 0, {0x12, 0x3F, 0xFF, 0xFF, 0xF1})), B);
   EXPECT_EQ(Exchange(decoder, LongCommand(wrong, kClear)), B);
@@ -384,7 +395,7 @@ TEST(WriteSide, EarlyQor2StoresLocation88ButAnswersB) {
 }
 
 TEST(WriteSide, ManagementCodeChangesLongOnSeries2AndShortOnSeries3) {
-  TVirtualDecoder series2 = Connected({.Series = 2, .ManagementCode = "1"});
+  TVirtualDecoder series2 = Connected({.Series = TDecoderSeries::Series2, .ManagementCode = "1"});
   const TBytes old{0x1F, 0xFF, 0xFF, 0xFF, 0xFF};
   EXPECT_EQ(Exchange(series2, LongCommand(old, kSetCode, {0x45, 0x6F, 0xFF, 0xFF, 0xFF})), F);
   EXPECT_EQ(series2.Memory().ManagementCode(), "456");
@@ -410,7 +421,7 @@ TEST(WriteSide, UserFramesStoreRecordsAsSent) {
 }
 
 TEST(WriteSide, ACodeHeldByAnotherSlotIsAnsweredWithItsNumber) {
-  TVirtualDecoder decoder = Connected({.Series = 2});
+  TVirtualDecoder decoder = Connected({.Series = TDecoderSeries::Series2});
   decoder.Memory().SetUser(261, "2468", omMomentary, omMomentary);
   EXPECT_EQ(Exchange(decoder, LongUser(NoCode, 5, {0x24, 0x68, 0xFF, 0xFF, 0xF1})),
             (TBytes{']', 0x01, 0x05}));
@@ -434,9 +445,9 @@ TEST(WriteSide, ASeries3ClosesTheHoldersNumberWithF) {
 }
 
 TEST(WriteSide, SlotsBeyondTheDecodersUsersAreRefused) {
-  TVirtualDecoder series2 = Connected({.Series = 2});
+  TVirtualDecoder series2 = Connected({.Series = TDecoderSeries::Series2});
   EXPECT_EQ(Exchange(series2, LongUser(NoCode, 400, {0x12, 0x3F, 0xFF, 0xFF, 0xF1})), B);
-  TVirtualDecoder qor1 = Connected({.Type = TQorType::QOR1});
+  TVirtualDecoder qor1 = Connected({.Type = TDecoderType::QOR1});
   EXPECT_EQ(Exchange(qor1, DoubleUser(599, {0x12, 0x3F, 0xFF, 0xFF, 0xF1}, {0x13, 0x3F, 0xFF, 0xFF, 0xF1})),
             B);
   EXPECT_EQ(qor1.Memory().Code(599), "123") << "the first of the pair fits and is kept";
@@ -555,7 +566,7 @@ TEST(Counters, CountEveryByteEachWay) {
 namespace {
 
 TEST(Faults, HeldByOtherNamesASlotAndStoresNothing) {
-  TVirtualDecoder decoder = Connected({.Series = 2});
+  TVirtualDecoder decoder = Connected({.Series = TDecoderSeries::Series2});
   decoder.AddFault({.Step = TSimStep::UserFrame,
                     .Fault = TSimFault::HeldByOther,
                     .Index = 7,

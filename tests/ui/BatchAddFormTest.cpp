@@ -3,6 +3,7 @@
 #include "CodeEntryTestSupport.h"
 #include "support/CaseName.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/SampleDecoders.h"
 #include "ui/EntryUpDown.h"
 
 #include <QCheckBox>
@@ -23,7 +24,7 @@ namespace {
 class BatchAddFormTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    config.SetIdentity(1, 0); // QOR2 series 1: 400 users in use
+    Qor2Series1.ApplyTo(config); // QOR2 series 1: 400 users in use
     dialog = std::make_unique<TBatchAdd>(config, [this](const QString &topic) { helpTopics << topic; });
     ASSERT_TRUE(ShowActive(*dialog));
   }
@@ -66,7 +67,7 @@ TEST_F(BatchAddFormTest, StartsFromTheLayoutDefaults) {
 }
 
 TEST_F(BatchAddFormTest, Output2IsDisabledOnAQor1) {
-  config.SetIdentity(0, 0);
+  Qor1Series1.ApplyTo(config);
   TBatchAdd qor1(config, {});
   EXPECT_FALSE(qor1.Output2ComboBox->isEnabled());
   EXPECT_FALSE(qor1.Output2Label->isEnabled());
@@ -250,7 +251,7 @@ TEST_F(BatchAddFormTest, RequestCarriesTheFields) {
 class BatchAddCommandTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    config.SetIdentity(1, 0);
+    Qor2Series1.ApplyTo(config);
     host.RestoreStatusText = [this] { ++restored; };
     host.RefreshGrid = [this] { ++refreshed; };
   }

@@ -4,6 +4,7 @@
 #include "link/CPort.h"
 #include "sim/PseudoTerminal.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/SampleDecoders.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,7 +23,7 @@ protected:
       GTEST_SKIP() << "no pseudo-terminals here";
     ASSERT_TRUE(Keb.Open()) << Keb.ErrorString().toStdString();
     Port.SetPort(Keb.SlavePath().toStdString());
-    config.SetIdentity(1, 0); // 400 users in use
+    Qor2Series1.ApplyTo(config); // 400 users in use
     host.SetStatusText = [this](const QString &text) { status << text; };
     host.RestoreStatusText = [this] { status << "hint"; };
     host.RefreshGrid = [this] { ++refreshed; };

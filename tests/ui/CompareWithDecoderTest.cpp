@@ -66,7 +66,7 @@ protected:
     QTest::mouseClick(fileMenu, Qt::LeftButton, {}, item.center());
   }
 
-  TSimulatedLine Line{{.Type = TQorType::QOR2, .Series = 3}};
+  TSimulatedLine Line{{.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series3}};
   std::function<void(TCompareForm &)> OnDialog;
   int DialogsShown = 0;
 };

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "support/SampleDecoders.h"
 
 #include "files/SettingsFile.h"
 #include "support/FileBytes.h"
@@ -110,8 +111,8 @@ TEST_F(MainWindowTest, LoadFromTheMenuAppliesTheFileAndRedrawsWithoutAMessage) {
   TMain &main = Start();
   OpenPathAnswer = path;
   main.LoadSettingsMenuItemClick();
-  EXPECT_EQ(main.Config().DecoderType(), 1);
-  EXPECT_EQ(main.Config().DecoderSeries(), 1);
+  EXPECT_EQ(main.Config().DecoderType(), TDecoderType::QOR2);
+  EXPECT_EQ(main.Config().DecoderSeries(), TDecoderSeries::Series2);
   EXPECT_EQ(main.Config().UserCodes[10].Code, "777");
   EXPECT_EQ(main.Config().UserCodes[10].Output1Mode, omToggle);
   EXPECT_TRUE(Boxes.Shown.empty());
@@ -139,7 +140,7 @@ TEST_F(MainWindowTest, CancelledLoadDoesNothing) {
 
 TEST_F(MainWindowTest, SavedFileLoadsBackIntoTheSameConfiguration) {
   TMain &main = Start();
-  main.Config().SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(main.Config());
   main.Config().Settings.SetManagementCode("9876");
   main.Config().Settings.Output[1].DOTLTime = "300";
   main.Config().UserCodes[799] = {"12345", omMomentary, omToggle};

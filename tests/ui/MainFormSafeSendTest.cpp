@@ -7,6 +7,7 @@
 #include "files/Backups.h"
 #include "files/SettingsFile.h"
 #include "sim/SimComPort.h"
+#include "support/SampleDecoders.h"
 
 #include <QAction>
 #include <QFile>
@@ -29,7 +30,7 @@ protected:
   }
 
   // A virtual decoder on the window's port.
-  TVirtualDecoder &Attach(TQorType type, int series, TVirtualDecoderOptions options = {}) {
+  TVirtualDecoder &Attach(TDecoderType type, TDecoderSeries series, TVirtualDecoderOptions options = {}) {
     options.Type = type;
     options.Series = series;
     Line = std::make_unique<TSimulatedLine>(options);
@@ -81,7 +82,7 @@ TEST_F(MainWindowSafeSendTest, TheSafeguardsAreStoredAtCloseAndReadAtStart) {
 }
 
 TEST_F(MainWindowSafeSendTest, GetKeepsABackupEqualToWhatSaveWritesAfterAGetIntoAFreshWindow) {
-  TVirtualDecoder &decoder = Attach(TQorType::QOR2, 3);
+  TVirtualDecoder &decoder = Attach(TDecoderType::QOR2, TDecoderSeries::Series3);
   decoder.Memory().FillSampleUsers(40);
   decoder.Memory().SetManagementCode("97531");
   TMain &main = Start();
@@ -105,7 +106,7 @@ TEST_F(MainWindowSafeSendTest, GetKeepsABackupEqualToWhatSaveWritesAfterAGetInto
 TEST_F(MainWindowSafeSendTest, SendToADecoderThatAltersACodeEndsWithTheVerifyWarning) {
   TVirtualDecoderOptions faults;
   faults.AlterSlot = 2;
-  TVirtualDecoder &decoder = Attach(TQorType::QOR1, 3, faults);
+  TVirtualDecoder &decoder = Attach(TDecoderType::QOR1, TDecoderSeries::Series3, faults);
   TMain &main = Start();
   main.Config().UserCodes[2] = {"2580", omMomentary, omDisabled};
   main.show();
@@ -122,7 +123,7 @@ TEST_F(MainWindowSafeSendTest, SendToADecoderThatAltersACodeEndsWithTheVerifyWar
 TEST_F(MainWindowSafeSendTest, WithVerifyOffTheSameSendEndsSilently) {
   TVirtualDecoderOptions faults;
   faults.AlterSlot = 2;
-  Attach(TQorType::QOR1, 3, faults);
+  Attach(TDecoderType::QOR1, TDecoderSeries::Series3, faults);
   TMain &main = Start();
   main.findChild<QAction *>("VerifyAfterSendMenuItem")->trigger();
   main.findChild<QAction *>("BackupBeforeSendMenuItem")->trigger();
@@ -134,14 +135,14 @@ TEST_F(MainWindowSafeSendTest, WithVerifyOffTheSameSendEndsSilently) {
 }
 
 TEST_F(MainWindowSafeSendTest, AnUnwritableBackupsFolderStopsTheSendBeforeAnyWrite) {
-  TVirtualDecoder &decoder = Attach(TQorType::QOR2, 3);
+  TVirtualDecoder &decoder = Attach(TDecoderType::QOR2, TDecoderSeries::Series3);
   decoder.Memory().FillSampleUsers(5);
   const TDecoderMemory before = decoder.Memory();
   QFile blocker(Options.BackupsFolder); // a file where the folder should be
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   TMain &main = Start();
-  main.Config().SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(main.Config());
   main.show();
   Click(main.findChild<QPushButton *>("SendButton"));
   ASSERT_EQ(Boxes.Shown.size(), 1u);
@@ -153,11 +154,11 @@ TEST_F(MainWindowSafeSendTest, AnUnwritableBackupsFolderStopsTheSendBeforeAnyWri
 }
 
 TEST_F(MainWindowSafeSendTest, AMismatchAnsweredNoWritesNothingAndYesSendsWhatFits) {
-  TVirtualDecoder &decoder = Attach(TQorType::QOR1, 2);
+  TVirtualDecoder &decoder = Attach(TDecoderType::QOR1, TDecoderSeries::Series2);
   decoder.Memory().SetUser(9, "9999", omMomentary, omDisabled);
   const TDecoderMemory before = decoder.Memory();
   TMain &main = Start();
-  main.Config().SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(main.Config());
   main.Config().UserCodes[1] = {"1111", omMomentary, omToggle};
   main.Config().UserCodes[450] = {"4500", omMomentary, omToggle};
   main.Config().UserCodes[700] = {"7000", omMomentary, omToggle};
@@ -177,7 +178,7 @@ TEST_F(MainWindowSafeSendTest, AMismatchAnsweredNoWritesNothingAndYesSendsWhatFi
   EXPECT_TRUE(decoder.Memory() == before);
 
   EXPECT_TRUE(main.Config().IsQOR2()) << "refusing keeps the window's settings as they were";
-  EXPECT_EQ(main.Config().DecoderSeries(), 2);
+  EXPECT_EQ(main.Config().DecoderSeries(), TDecoderSeries::Series3);
   EXPECT_EQ(main.Config().UserCount(), 800);
 
   Boxes.Shown.clear();
@@ -191,18 +192,18 @@ TEST_F(MainWindowSafeSendTest, AMismatchAnsweredNoWritesNothingAndYesSendsWhatFi
 // Settings in Series 2 compatibility (400 users) sent to a native QOR2 series 3 holding 800
 // codes: the same type and series, but the decoder would lose half its codes.
 TEST_F(MainWindowSafeSendTest, SendUsersOnlyAsksBeforeACompatibilityFileEmptiesHalfTheDecoder) {
-  TVirtualDecoder &decoder = Attach(TQorType::QOR2, 3);
+  TVirtualDecoder &decoder = Attach(TDecoderType::QOR2, TDecoderSeries::Series3);
   decoder.Memory().FillSampleUsers(800);
   const TDecoderMemory before = decoder.Memory();
   TMain &main = Start();
-  main.Config().SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(main.Config());
   main.Config().SetSeries2Compatibility(1);
   main.Config().UserCodes[1] = {"1111", omMomentary, omToggle};
   main.show();
 
   Boxes.Mode = TFakeMessageBoxes::TMode::Modal;
   Boxes.Answers = {IMessageBoxes::TAnswer::No};
-  Click(main.SendUsersButton);
+  Click(main.findChild<QPushButton *>("SendUsersButton"));
   ASSERT_EQ(Boxes.Shown.size(), 1u);
   EXPECT_EQ(Boxes.Shown[0].Caption, "Decoder Mismatch");
   EXPECT_EQ(Boxes.Shown[0].Buttons, IMessageBoxes::TButtons::YesNo);
@@ -216,7 +217,7 @@ TEST_F(MainWindowSafeSendTest, SendUsersOnlyAsksBeforeACompatibilityFileEmptiesH
 
   Boxes.Shown.clear();
   Boxes.Answers = {IMessageBoxes::TAnswer::Yes};
-  Click(main.SendUsersButton);
+  Click(main.findChild<QPushButton *>("SendUsersButton"));
   ASSERT_EQ(Boxes.Shown.size(), 1u) << "the question alone: the Send went through";
   EXPECT_EQ(decoder.Memory().Code(1), "1111");
   EXPECT_EQ(decoder.Memory().Code(0), "");
@@ -225,7 +226,7 @@ TEST_F(MainWindowSafeSendTest, SendUsersOnlyAsksBeforeACompatibilityFileEmptiesH
 
 TEST_F(MainWindowSafeSendTest, RestoreOpensTheLoadDialogInTheBackupsFolderAndLoadsTheChoice) {
   TDecoderConfiguration kept;
-  kept.SetIdentity(1, 1);
+  Qor2Series2.ApplyTo(kept);
   kept.UserCodes[7] = {"7777", omToggle, omMomentary};
   const TBackupWrite written = WriteBackup(Options.BackupsFolder, kept, true);
   ASSERT_TRUE(written.Written);
@@ -234,7 +235,7 @@ TEST_F(MainWindowSafeSendTest, RestoreOpensTheLoadDialogInTheBackupsFolderAndLoa
   main.findChild<QAction *>("RestoreBackupMenuItem")->trigger();
   ASSERT_EQ(BackupDialogFolders.size(), 1u);
   EXPECT_EQ(BackupDialogFolders[0], Options.BackupsFolder);
-  EXPECT_EQ(main.Config().DecoderSeries(), 1);
+  EXPECT_EQ(main.Config().DecoderSeries(), TDecoderSeries::Series2);
   EXPECT_EQ(main.Config().UserCodes[7].Code, "7777");
   EXPECT_EQ(SettingsFileBytes(main.Config()), SettingsFileBytes(kept));
 

@@ -67,8 +67,8 @@ TEST_F(MainWindowSimulatorTest, GetSettingsAndUsersFromTheButton) {
   main.findChild<QPushButton *>("GetButton")->click();
 
   EXPECT_TRUE(Boxes.Shown.empty()) << (Boxes.Shown.empty() ? "" : Boxes.Shown[0].Text.toStdString());
-  EXPECT_EQ(main.Config().DecoderType(), 1);
-  EXPECT_EQ(main.Config().DecoderSeries(), 2);
+  EXPECT_EQ(main.Config().DecoderType(), TDecoderType::QOR2);
+  EXPECT_EQ(main.Config().DecoderSeries(), TDecoderSeries::Series3);
   EXPECT_EQ(main.Config().UserCount(), 800);
   for (int user = 0; user < 12; ++user)
     EXPECT_FALSE(main.Config().UserCodes[user].IsBlank()) << user;

@@ -105,8 +105,8 @@ TEST_F(MainWindowTest, NoPortLeavesTheSettingsSendButtonsToTheSeries3Reaction) {
 
 TEST_F(MainWindowTest, WithoutArgumentsTheWindowShowsAFreshQor1Series3) {
   TMain &main = Start();
-  EXPECT_EQ(main.Config().DecoderType(), 0);
-  EXPECT_EQ(main.Config().DecoderSeries(), 2);
+  EXPECT_EQ(main.Config().DecoderType(), TDecoderType::QOR1);
+  EXPECT_EQ(main.Config().DecoderSeries(), TDecoderSeries::Series3);
   EXPECT_EQ(main.Config().UserCount(), 600);
   for (const TUserCode &user : main.Config().UserCodes)
     ASSERT_TRUE(user.IsBlank());
@@ -121,8 +121,8 @@ TEST_F(MainWindowTest, SettingsFileOnTheCommandLineIsLoadedLast) {
   Options.Arguments = QStringList{path, "ignored.qor"};
   TMain &main = Start();
 
-  EXPECT_EQ(main.Config().DecoderType(), 1);
-  EXPECT_EQ(main.Config().DecoderSeries(), 2);
+  EXPECT_EQ(main.Config().DecoderType(), TDecoderType::QOR2);
+  EXPECT_EQ(main.Config().DecoderSeries(), TDecoderSeries::Series3);
   EXPECT_EQ(main.Config().UserCount(), 800);
   EXPECT_EQ(main.Config().Settings.ManagementCode(), "4321");
   EXPECT_EQ(main.Config().UserCodes[3].Code, "1234");
@@ -230,7 +230,7 @@ TEST_F(MainWindowTest, CommandLineFileWithoutHeaderIsReportedAndChangesNothing) 
   EXPECT_EQ(Boxes.Shown[0].Text, "'notes.txt' is not a QOR settings file.");
   EXPECT_EQ(Boxes.Shown[0].Caption, "KEB QOR Programmer");
   EXPECT_EQ(Boxes.Shown[0].Icon, IMessageBoxes::TIcon::Error);
-  EXPECT_EQ(main.Config().DecoderType(), 0);
+  EXPECT_EQ(main.Config().DecoderType(), TDecoderType::QOR1);
   EXPECT_TRUE(main.Config().UserCodes[3].IsBlank());
 }
 
@@ -243,5 +243,5 @@ TEST_F(MainWindowTest, EndlessCommandLineFileIsReportedAndStartUpCompletes) {
 
   ASSERT_EQ(Boxes.Shown.size(), 1u);
   EXPECT_EQ(Boxes.Shown[0].Text, "'zero' is not a QOR settings file.");
-  EXPECT_EQ(main.Config().DecoderType(), 0);
+  EXPECT_EQ(main.Config().DecoderType(), TDecoderType::QOR1);
 }

@@ -4,6 +4,7 @@
 #include "ui/Print.h"
 
 #include "report/ReportFont.h"
+#include "support/SampleDecoders.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,7 +48,7 @@ class PrintForm : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(Dir.isValid());
-    Config.SetIdentity(0, 2);
+    Qor1Series3.ApplyTo(Config);
     Config.UserCodes[1].Code = "1234";
     Config.UserCodes[5].Code = "5678";
     Hooks.AskPdfFileName = [this](QWidget *, const QString &) {

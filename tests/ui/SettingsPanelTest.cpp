@@ -1,6 +1,8 @@
 #include "PanelGridHost.h"
 
+#include "support/SampleDecoders.h"
 #include "ui/TimeField.h"
+#include "model/SettingsTable.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -174,21 +176,21 @@ INSTANTIATE_TEST_SUITE_P(Modes, DefaultCodeModeToQOR1Test,
 TEST_F(SettingsPanelTest, AnnouncesEachChangeOfTypeSeriesOrCompatibility) {
   std::vector<int> userCounts;
   QObject::connect(Host.Panel.get(), &TSettingsPanel::DecoderTypeSeriesChanged, &Host, [this, &userCounts] {
-    EXPECT_EQ(List("DecoderType")->currentIndex(), Host.Config.DecoderType());
+    EXPECT_EQ(List("DecoderType")->currentIndex(), ListIndex(Host.Config.DecoderType()));
     userCounts.push_back(Host.Config.UserCount());
   });
   Choose("DecoderType", 1);
   Choose("Series2Compatibility", 1);
   Choose("DecoderSeries", 1);
   Choose("OP1DoorInput", 1);
-  Host.Config.SetIdentity(0, 2);
+  Qor1Series3.ApplyTo(Host.Config);
   Host.Config.SetSeries2Compatibility(0);
   Host.Panel->ShowModel();
   EXPECT_EQ(userCounts, (std::vector<int>{800, 400, 400, 400, 600})); // series by Home, then Down
 }
 
 TEST_F(SettingsPanelTest, ShowModelFollowsAnIdentityChangedFromOutside) {
-  Host.Config.SetIdentity(1, 2);
+  Qor2Series3.ApplyTo(Host.Config);
   Host.Config.Settings.DefaultCodeMode = 6;
   Output(1).DOTLTime = "120";
   Output(1).Egress = 2;

@@ -1,4 +1,6 @@
 #include "PanelGridHost.h"
+#include "model/SettingsTable.h"
+#include "support/SampleDecoders.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,8 +15,12 @@ using TAnswer = IMessageBoxes::TAnswer;
 class UserCodeGridTest : public PanelGridTest {
 protected:
   TUserCode &User(int user) { return Host.Config.UserCodes[user]; }
-  void ChooseType(int type) { Choose("DecoderType", type); }
-  void ChooseSeries(int series) { Choose("DecoderSeries", series); }
+  // As hands do: the entry of the list for the decoder.
+  void ChooseType(TDecoderType type) { Choose("DecoderType", ListIndex(type)); }
+  void ChooseDecoder(TSampleDecoder decoder) {
+    ChooseType(decoder.Type);
+    Choose("DecoderSeries", ListIndex(decoder.Series));
+  }
 };
 
 TEST_F(UserCodeGridTest, StartShowsTheFirstFifteenBlankUsers) {
@@ -305,27 +311,25 @@ TEST_F(UserCodeGridTest, TabFromOutsideLandsOnTheFirstCodeField) {
 }
 
 struct TBackTabCase {
-  int Type;
-  int Series;
+  TSampleDecoder Decoder;
   const char *Expected;
 };
 
 class BackTabAtTheStartTest : public UserCodeGridTest, public ::testing::WithParamInterface<TBackTabCase> {};
 
 TEST_P(BackTabAtTheStartTest, LeavesTheGridBackwards) {
-  ChooseType(GetParam().Type);
-  ChooseSeries(GetParam().Series);
+  ChooseDecoder(GetParam().Decoder);
   FocusOn(Code(0));
   Key(Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(FocusedName(), GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoders, BackTabAtTheStartTest,
-                         ::testing::Values(TBackTabCase{0, 2, "Series2Compatibility"},
-                                           TBackTabCase{1, 2, "Series2Compatibility"},
-                                           TBackTabCase{0, 1, "OP1TwoCodesTime"},
-                                           TBackTabCase{1, 1, "OP2TwoCodesTime"},
-                                           TBackTabCase{0, 0, "ManagementCode"}));
+                         ::testing::Values(TBackTabCase{Qor1Series3, "Series2Compatibility"},
+                                           TBackTabCase{Qor2Series3, "Series2Compatibility"},
+                                           TBackTabCase{Qor1Series2, "OP1TwoCodesTime"},
+                                           TBackTabCase{Qor2Series2, "OP2TwoCodesTime"},
+                                           TBackTabCase{Qor1Series1, "ManagementCode"}));
 
 TEST_F(UserCodeGridTest, BackTabFromRow0AfterTheStartMovesTheRowsBack) {
   Bar()->setValue(5);
@@ -334,7 +338,7 @@ TEST_F(UserCodeGridTest, BackTabFromRow0AfterTheStartMovesTheRowsBack) {
   EXPECT_EQ(Bar()->value(), 4);
   EXPECT_EQ(FocusedName(), "OP1User00"); // QOR1: output 2 lists disabled
 
-  ChooseType(1);
+  ChooseType(TDecoderType::QOR2);
   FocusOn(Code(0));
   Key(Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(Bar()->value(), 3);
@@ -350,7 +354,7 @@ TEST_F(UserCodeGridTest, ModeChosenInAListIsStoredForItsUser) {
 }
 
 TEST_F(UserCodeGridTest, SetAllFromTheHeadingPopUpReachesAll800Slots) {
-  Host.Config.SetDecoderType(1);
+  Host.Config.SetDecoderType(TDecoderType::QOR2);
   QLabel *heading = Host.Control<QLabel>("CodesDoor1Label");
   QTest::mouseClick(heading, Qt::RightButton);
   QMenu *menu = Host.Grid->OutputPopupMenu(1);

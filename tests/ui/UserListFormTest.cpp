@@ -1,12 +1,12 @@
 #include "ui/UserListForm.h"
 
 #include "CodeEntryTestSupport.h"
-#include "support/FakeMessageBoxes.h"
-#include "support/FileBytes.h"
 #include "MainWindowFixture.h"
 #include "files/SettingsFile.h"
 #include "files/UserCsv.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/FileBytes.h"
+#include "support/SampleDecoders.h"
 #include "ui/UserCodeGrid.h"
 
 #include <QAction>
@@ -51,7 +51,7 @@ void Settle() {
 
 TDecoderConfiguration Site() {
   TDecoderConfiguration config;
-  config.SetIdentity(1, 2); // QOR2 series 3: 800 users
+  Qor2Series3.ApplyTo(config); // QOR2 series 3: 800 users
   config.Settings.SetManagementCode("9999");
   config.UserCodes[1] = {"1111", omMomentary, omToggle, "Zoe Alister", "Day shift"};
   config.UserCodes[2] = {"2222", omToggle, omDisabled, "Bob Jones", "Night shift"};
@@ -144,7 +144,7 @@ TEST_F(UserListTest, ShowsEveryUserInUseWithTheDecodersColumns) {
   EXPECT_EQ(Dialog->ExportButton->text(), "&Export CSV\u2026");
 
   TDecoderConfiguration qor1 = Site();
-  qor1.SetIdentity(0, 2);
+  Qor1Series3.ApplyTo(qor1);
   Open(qor1);
   EXPECT_EQ(Dialog->Filter().rowCount(), 600);
   EXPECT_EQ(Dialog->Users().ColumnOf(TColumn::Door2), -1);
