@@ -2,6 +2,7 @@
 
 #include "link/LinkResult.h"
 #include "model/DecoderConfiguration.h"
+#include "model/SendPlan.h"
 
 #include <string>
 
@@ -53,6 +54,29 @@ public:
     (void)text;
     return TAnswer::No;
   }
+
+  // The review before a Send's first write. The Send has read the decoder and made the plan for
+  // Options; the host may show it (the window's "Review Send") and answers whether to send, and
+  // how: with the changes made at the decoder written over, or by clearing the decoder's codes
+  // and writing them all. The Send makes its plan again when the answer changes the options.
+  struct TSendReview {
+    const TDecoderConfiguration &Decoder; // as read, before any write
+    const TDecoderConfiguration &Wanted;  // what the user sends, identified to the decoder
+    const TDecoderConfiguration *Origin;  // the window's last Get, Load, Restore or Send; may be null
+    TSendPlanOptions Options;
+    const TSendPlan &Plan; // the plan for Options
+  };
+  struct TReviewAnswer {
+    bool Send = true;
+    bool OverwriteDecoderChanges = false;
+    bool ClearAndWriteAll = false;
+  };
+  virtual TReviewAnswer ReviewSend(const TSendReview &review) {
+    return {true, review.Options.OverwriteDecoderChanges, false};
+  }
+  // Status panel 0 while an operation runs and after it: "Reading QOR", "Sending 14 changes to
+  // QOR", "Checking QOR", "QOR holds the 14 changes; checked.".
+  virtual void ShowPhase(const std::string &text) { (void)text; }
 };
 
 inline constexpr const char *DecoderMismatchCaption = "Decoder Mismatch";
