@@ -133,12 +133,8 @@ ILinkHost::TAnswer TCliLinkHost::AskDecoderMismatch(const std::string &text) {
   if (Options_.AcceptMismatch)
     return TAnswer::Yes;
   EndProgressLine();
-  // The window's question, ending in what a script can do about it instead of "Send anyway?".
-  const std::string question = "\n\nSend anyway?";
-  const bool asked = text.size() >= question.size() &&
-                     text.compare(text.size() - question.size(), question.size(), question) == 0;
-  std::fprintf(Err_, "%s\n\nNothing was sent; --accept-mismatch sends what fits.\n",
-               (asked ? text.substr(0, text.size() - question.size()) : text).c_str());
+  // No one answers at a terminal: say what a script can do about it instead of asking.
+  std::fprintf(Err_, "%s\n\nNothing was sent; --accept-mismatch sends what fits.\n", text.c_str());
   std::fflush(Err_);
   MismatchRefused_ = true;
   return TAnswer::No;

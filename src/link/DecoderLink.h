@@ -33,8 +33,9 @@ struct TSendSafeguards {
 TLinkResult SendToDecoder(TDecoderConfiguration &config, IComPort &port, IClock &clock, ILinkHost &host,
                           bool settings, bool users, const TSendSafeguards &safeguards = {});
 
-// The mismatch question's text: what the decoder is, what the settings are for, what would not
-// be sent and what the decoder would lose, then "Send anyway?". `settings` is the configuration
+// What the mismatch question tells before it asks: what the decoder is, what the settings are
+// for, what would not be sent and what the decoder would lose. Each host asks in its own way
+// (the window adds DecoderMismatchQuestion). `settings` is the configuration
 // before identification, `decoder` the decoder found (type, series, Series 2 compatibility and
 // so its user count); `held` the decoder's users, or nullptr when they were not read.
 std::string DecoderMismatchText(const TDecoderConfiguration &settings, const TDecoderConfiguration &decoder,

@@ -92,5 +92,5 @@ std::string DecoderMismatchText(const TDecoderConfiguration &settings, const TDe
     if (!lost.empty())
       text += "\n\nThe decoder would lose its codes in users " + UserList(lost) + ".";
   }
-  return text + "\n\nSend anyway?";
+  return text;
 }

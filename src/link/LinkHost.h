@@ -49,7 +49,8 @@ public:
     (void)withUsers;
     return {};
   }
-  // "The decoder is a ... Send anyway?" Yes or No.
+  // The decoder is not the one the settings are for: `text` says how they differ
+  // (DecoderMismatchText). Yes sends what fits, No sends nothing.
   virtual TAnswer AskDecoderMismatch(const std::string &text) {
     (void)text;
     return TAnswer::No;
@@ -80,6 +81,8 @@ public:
 };
 
 inline constexpr const char *DecoderMismatchCaption = "Decoder Mismatch";
+// The window asks this after the mismatch text, as its own paragraph.
+inline constexpr const char *DecoderMismatchQuestion = "Send anyway?";
 
 // The questions' texts, shared by every host.
 inline constexpr const char *Series1QuestionText =

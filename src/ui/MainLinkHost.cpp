@@ -106,7 +106,8 @@ ILinkHost::TBackupOutcome TMainLinkHost::KeepBackup(const TDecoderConfiguration 
 }
 
 ILinkHost::TAnswer TMainLinkHost::AskDecoderMismatch(const std::string &text) {
-  return LinkAnswer(MessageBoxes().Show(Parts_.Window, QString::fromStdString(text), DecoderMismatchCaption,
+  const QString question = QString::fromStdString(text) + "\n\n" + DecoderMismatchQuestion;
+  return LinkAnswer(MessageBoxes().Show(Parts_.Window, question, DecoderMismatchCaption,
                                         IMessageBoxes::TIcon::Warning, IMessageBoxes::TButtons::YesNo));
 }
 

@@ -326,7 +326,7 @@ TEST(DecoderMismatch, StopsBeforeAnyWriteFrameAndSaysWhatWouldHappen) {
       host.MismatchQuestions.front(),
       "The decoder is a QOR1 series 2 with 400 users, but the settings are for a QOR2 series 3 with 800 "
       "users.\n\nUsers that would not be sent: 450, 700.\n\nDoor 2 settings and modes would not be sent."
-      "\n\nThe series 3 options would not be sent.\n\nSend anyway?");
+      "\n\nThe series 3 options would not be sent.");
   EXPECT_EQ(host.Backups.size(), 1u) << "the decoder as found is kept all the same";
 }
 
@@ -392,7 +392,7 @@ TEST(DecoderMismatch, ACompatibilityFileToANativeSeries3NamesTheUsersTheDecoderW
   const std::string question =
       "The decoder is a QOR2 series 3 with 800 users, but the settings are for a QOR2 series 3 in Series 2 "
       "compatibility with 400 users.\n\nThe decoder would lose its codes in users 400, 401, 402, 403, 404, "
-      "405, 406, 407, 408, 409 and 390 more.\n\nSend anyway?";
+      "405, 406, 407, 408, 409 and 390 more.";
   for (const TSendSafeguards &safeguards : {AllSafeguards, TSendSafeguards{false, true, true}})
     for (const bool settings : {false, true}) {
       SCOPED_TRACE(std::to_string(safeguards.Backup) + std::to_string(settings));
@@ -427,7 +427,7 @@ TEST(DecoderMismatch, ANativeFileToASeries3InCompatibilityAsksToo) {
       host.MismatchQuestions,
       std::vector<std::string>{"The decoder is a QOR2 series 3 in Series 2 compatibility with 400 users, but "
                                "the settings are for a QOR2 series 3 with 800 users.\n\nUsers that would "
-                               "not be sent: 450.\n\nSend anyway?"});
+                               "not be sent: 450."});
   EXPECT_TRUE(line.Decoder().Memory() == before);
 }
 
@@ -466,7 +466,7 @@ TEST(DecoderMismatch, NamesTheDecodersCodesTheSettingsDoNotHave) {
       host.MismatchQuestions.front(),
       "The decoder is a QOR2 series 3 with 800 users, but the settings are for a QOR1 series 3 with 600 "
       "users.\n\nThe decoder would lose its codes in users 600, 601, 602, 603, 604, 605, 606, 607, 608, 609 "
-      "and 5 more.\n\nSend anyway?");
+      "and 5 more.");
 }
 
 TEST(DecoderMismatch, AskedOnlyWhenTheIdentityCheckIsOn) {
