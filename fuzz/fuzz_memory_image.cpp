@@ -1,6 +1,7 @@
 // The decoders of the settings block and of user records take whatever the line brought, for
-// any identity, in range or not. A record whose code is valid must survive encoding again.
+// every identity. A record whose code is valid must survive encoding again.
 #include "link/MemoryImage.h"
+#include "model/SettingsTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,8 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (size < 2 + SettingsBlockSize)
     return 0;
-  const int type = static_cast<std::int8_t>(data[0]); // -128..127: out-of-range identities too
-  const int series = static_cast<std::int8_t>(data[1]);
+  const TDecoderType type = *DecoderTypeAt(data[0] % 2);
+  const TDecoderSeries series = *DecoderSeriesAt(data[1] % 3);
   data += 2;
   size -= 2;
   TSettingsBlock block{};
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const TDecodedUser user = DecodeUserRecord(record, type);
     if (user.Code.size() > MaxCodeLength)
       __builtin_trap();
-    if (!IsValidCode(user.Code) || (type != 0 && type != 1))
+    if (!IsValidCode(user.Code))
       continue;
     const TUserCode code{user.Code, user.Output1Mode, user.Output2Mode};
     if (DecodeUserRecord(EncodeUserRecord(code, type), type) != user)

@@ -3,6 +3,7 @@
 // exporting what it made and importing that again must change nothing, every name and note
 // byte for byte.
 #include "files/UserCsv.h"
+#include "model/SettingsTable.h"
 
 #include <QByteArray>
 
@@ -17,7 +18,7 @@ namespace {
 // names and notes that the file may keep, change or clash with.
 TDecoderConfiguration Site(std::uint8_t choice) {
   TDecoderConfiguration config;
-  config.SetIdentity(choice % 2, (choice / 2) % 3);
+  config.SetIdentity(*DecoderTypeAt(choice % 2), *DecoderSeriesAt((choice / 2) % 3));
   config.Settings.SetManagementCode("9999");
   config.UserCodes[0] = {"1234", omMomentary, omToggle, "=Alice", "'+note"};
   config.UserCodes[1] = {"5678", omToggle, omDisabled, "'", "-"};
