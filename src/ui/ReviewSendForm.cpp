@@ -115,6 +115,7 @@ TReviewSendForm::TReviewSendForm(QWidget *owner, const ILinkHost::TSendReview &r
            .ItemsIn(TPlanGroup::ChangedAtDecoder)
            .empty();
   ShowPlan();
+  (Plan_.IsEmpty() ? CancelButton : SendButton)->setFocus(Qt::OtherFocusReason);
   resize(620, 440);
 }
 
@@ -153,7 +154,9 @@ void TReviewSendForm::ShowPlan() {
   CancelButton->setText(sends ? QStringLiteral("Cancel") : QStringLiteral("Close"));
   CancelButton->setAccessibleName(CancelButton->text());
   CancelButton->setDefault(!sends);
-  (sends ? SendButton : CancelButton)->setFocus(Qt::OtherFocusReason);
+  // Toggling a choice with the keyboard leaves the focus on it, unless it went with the button.
+  if (!sends && SendButton->hasFocus())
+    CancelButton->setFocus(Qt::OtherFocusReason);
 }
 
 // An empty plan writes nothing whatever the answer; it answers Send so that the window takes

@@ -195,6 +195,25 @@ TEST_F(ReviewSendTest, OverwritingTheDecodersChangesMakesThePlanAgain) {
   EXPECT_TRUE(answer.OverwriteDecoderChanges);
 }
 
+TEST_F(ReviewSendTest, TheKeyboardOverwritesTheDecodersChangesAndSends) {
+  User(Decoder_, 7) = {"7777", omMomentary, omDisabled};
+  User(Wanted_, 3) = {"4444", omMomentary, omToggle};
+  QWidget *focusAfterSpace = nullptr;
+  std::string summary;
+  const auto answer = Run([&](TReviewSendForm &form) {
+    QApplication::setActiveWindow(&form);
+    form.OverwriteCheckBox->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.OverwriteCheckBox, Qt::Key_Space);
+    focusAfterSpace = QApplication::focusWidget();
+    summary = form.SummaryLabel->text().toStdString();
+    QTest::keyClick(focusAfterSpace, Qt::Key_Return);
+  });
+  EXPECT_EQ(summary, "1 user added, 1 removed");
+  EXPECT_EQ(focusAfterSpace != nullptr ? focusAfterSpace->objectName().toStdString() : "", "OverwriteCheckBox");
+  EXPECT_TRUE(answer.Send);
+  EXPECT_TRUE(answer.OverwriteDecoderChanges);
+}
+
 // How each way of leaving the review answers the Send.
 struct TAnswerCase {
   const char *Name;
