@@ -23,6 +23,32 @@ QString CountText(std::size_t count) {
 
 } // namespace
 
+QTableWidget *NewDifferencesTable(QWidget *parent, const QStringList &captions) {
+  auto *table = new QTableWidget(0, 3, parent);
+  table->setObjectName(QStringLiteral("DifferencesTable"));
+  table->setHorizontalHeaderLabels(captions);
+  table->verticalHeader()->hide();
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setWordWrap(false);
+  return table;
+}
+
+void AddDifferenceRows(QTableWidget &table, std::span<const TConfigDifference> differences) {
+  for (const TConfigDifference &difference : differences) {
+    const int row = table.rowCount();
+    table.insertRow(row);
+    table.setItem(row, 0, Cell(difference.Item));
+    table.setItem(row, 1, Cell(ShownValue(difference.Left)));
+    table.setItem(row, 2, Cell(ShownValue(difference.Right)));
+  }
+}
+
+void FitDifferencesTable(QTableWidget &table) {
+  table.resizeColumnsToContents();
+  table.horizontalHeader()->setStretchLastSection(true);
+}
+
 TCompareForm::TCompareForm(QWidget *owner, const std::vector<TConfigDifference> &differences)
     : QDialog(owner) {
   setObjectName(QStringLiteral("CompareForm"));
@@ -32,22 +58,10 @@ TCompareForm::TCompareForm(QWidget *owner, const std::vector<TConfigDifference> 
   auto *count = new QLabel(CountText(differences.size()), this);
   count->setObjectName(QStringLiteral("DifferenceCountLabel"));
 
-  DifferencesTable = new QTableWidget(static_cast<int>(differences.size()), 3, this);
-  DifferencesTable->setObjectName(QStringLiteral("DifferencesTable"));
-  DifferencesTable->setHorizontalHeaderLabels(
-      {QStringLiteral("Item"), QStringLiteral("In the window"), QStringLiteral("In the decoder")});
-  DifferencesTable->verticalHeader()->hide();
-  DifferencesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-  DifferencesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  DifferencesTable->setWordWrap(false);
-  for (int row = 0; row < static_cast<int>(differences.size()); ++row) {
-    const TConfigDifference &difference = differences[static_cast<std::size_t>(row)];
-    DifferencesTable->setItem(row, 0, Cell(difference.Item));
-    DifferencesTable->setItem(row, 1, Cell(ShownValue(difference.Left)));
-    DifferencesTable->setItem(row, 2, Cell(ShownValue(difference.Right)));
-  }
-  DifferencesTable->resizeColumnsToContents();
-  DifferencesTable->horizontalHeader()->setStretchLastSection(true);
+  DifferencesTable = NewDifferencesTable(
+      this, {QStringLiteral("Item"), QStringLiteral("In the window"), QStringLiteral("In the decoder")});
+  AddDifferenceRows(*DifferencesTable, differences);
+  FitDifferencesTable(*DifferencesTable);
 
   CloseButton = new QPushButton(QStringLiteral("Close"), this);
   CloseButton->setObjectName(QStringLiteral("CloseButton"));

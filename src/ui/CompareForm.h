@@ -3,7 +3,9 @@
 #include "model/ConfigComparison.h"
 
 #include <QDialog>
+#include <QStringList>
 
+#include <span>
 #include <vector>
 
 class QPushButton;
@@ -23,6 +25,14 @@ public:
   QTableWidget *DifferencesTable = nullptr;
   QPushButton *CloseButton = nullptr;
 };
+
+// A read-only table of differences, one a row, under the three column captions; resizable
+// columns, whole rows selected. The review of a Send shows its plan in the same table.
+QTableWidget *NewDifferencesTable(QWidget *parent, const QStringList &captions);
+// Appends one row for each difference: its item, its left value, its right value.
+void AddDifferenceRows(QTableWidget &table, std::span<const TConfigDifference> differences);
+// Sizes the columns to what the rows hold, the last one taking the rest of the width.
+void FitDifferencesTable(QTableWidget &table);
 
 // Shows the differences in a TCompareForm, or the equal message when there are none.
 void ShowComparison(QWidget *owner, const std::vector<TConfigDifference> &differences);

@@ -134,6 +134,7 @@ TMain::TMain(TMainOptions options, QWidget *parent)
   SavedComPort_ = Preferences_.ComPort;
   VerifyAfterSendMenuItem_->setChecked(Preferences_.VerifyAfterSend);
   BackupBeforeSendMenuItem_->setChecked(Preferences_.BackupBeforeSend);
+  ReviewBeforeSendMenuItem_->setChecked(Preferences_.ReviewBeforeSend);
   if (!Options_.RememberedPortOverride.isEmpty())
     Preferences_.ComPort = Options_.RememberedPortOverride;
 
@@ -306,6 +307,9 @@ const std::vector<TMain::TMenuHeadingRow> &TMain::MenuTable() {
         preference(&TMain::BackupBeforeSendMenuItem_, "BackupBeforeSendMenuItem", "Back &up before Send",
                    "Keeps a backup of the decoder before every Send writes to it",
                    &TPreferences::BackupBeforeSend),
+        preference(&TMain::ReviewBeforeSendMenuItem_, "ReviewBeforeSendMenuItem", "&Review before Send",
+                   "Shows what a Send will change in the decoder and asks before it writes",
+                   &TPreferences::ReviewBeforeSend),
         separator,
         command(&TMain::PrintSettingsMenuItem_, "PrintSettingsMenuItem", "&Print Settings",
                 "Prints the current decoder settings", &TMain::PrintSettingsMenuItemClick, "Ctrl+P"),
@@ -691,16 +695,20 @@ void TMain::RunLinkButton(const TLinkButton &row) {
   SetStatusText(row.StatusText);
   button->setFocus(Qt::OtherFocusReason);
 
-  TMainLinkHost host(
-      {this, ProgressBar_, StatusPanel0_, [this] { return CurrentHint_; }, [this] { ShowModel(); }},
-      CurrentBackupsFolder());
+  TMainLinkHost host({this, ProgressBar_, StatusPanel0_, [this] { return CurrentHint_; },
+                      [this] { ShowModel(); }, Preferences_.ReviewBeforeSend},
+                     CurrentBackupsFolder());
   IComPort &port = Options_.LinkPort ? *Options_.LinkPort : static_cast<IComPort &>(ComPort);
   IClock &clock = Options_.LinkClock ? *Options_.LinkClock : static_cast<IClock &>(SystemClock_);
   // A part the user had not changed stays in step whatever identification did to it.
   const bool settingsInStep = row.Settings || Config_.Settings == InStep_.Settings;
   const bool usersInStep = row.Users || Config_.UserCodes == InStep_.UserCodes;
-  if (row.Operation(Config_, port, clock, host, row.Settings, row.Users, SendSafeguards()) == lrOK)
+  if (row.Operation(Config_, port, clock, host, row.Settings, row.Users, SendSafeguards()) == lrOK) {
     MarkInStep(settingsInStep, usersInStep);
+    // What the decoder now holds (a Send took over the changes it kept there).
+    Origin_ = Config_;
+    host.ShowLastPhase();
+  }
   // Disabling the window took the focus away; it goes back to the button, as before the run.
   if (button->isEnabled())
     button->setFocus(Qt::OtherFocusReason);
@@ -812,6 +820,7 @@ void TMain::LoadSettingsFromFile(const QString &path) {
     return;
   }
   MarkInStep(true, true);
+  Origin_ = Config_;
   PrintSession_->SettingsFileName = path;
   ShowModel();
 }

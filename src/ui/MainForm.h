@@ -99,6 +99,9 @@ public:
   void SetStatusText(const QString &text);
   void RestoreStatusText();
   const QString &CurrentHint() const { return CurrentHint_; }
+  // The configuration as it was after the last Get, Load, Restore from Backup or successful
+  // Send; nullptr before any. A Send keeps what was changed at the decoder since then.
+  const TDecoderConfiguration *SendOrigin() const { return Origin_ ? &*Origin_ : nullptr; }
   // What printing keeps for the run: the chosen printer's paper, tray and duplex, and where
   // the last PDF report went.
   TPrintSession &PrintSession() { return *PrintSession_; }
@@ -201,7 +204,8 @@ private:
 
   TMainOptions Options_;
   TDecoderConfiguration Config_;
-  TDecoderConfiguration InStep_; // as last loaded, saved, got or sent
+  TDecoderConfiguration InStep_;                // as last loaded, saved, got or sent
+  std::optional<TDecoderConfiguration> Origin_; // see SendOrigin()
   TEditingState EditingState_;
   TPreferences Preferences_;
   QString SelectedPrinter_;
@@ -235,6 +239,7 @@ private:
   QAction *RestoreBackupMenuItem_ = nullptr;
   QAction *VerifyAfterSendMenuItem_ = nullptr;  // checkable
   QAction *BackupBeforeSendMenuItem_ = nullptr; // checkable
+  QAction *ReviewBeforeSendMenuItem_ = nullptr; // checkable
   QAction *CompareMenuItem_ = nullptr;
   QAction *PrintSettingsMenuItem_ = nullptr;
   QAction *ExitMenuItem_ = nullptr;

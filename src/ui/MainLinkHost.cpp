@@ -2,6 +2,7 @@
 
 #include "files/Backups.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ReviewSendForm.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -12,6 +13,12 @@
 #include <utility>
 
 namespace {
+
+// What the review must show even when the user asked not to be asked: codes the decoder loses,
+// or changes made at the decoder that the Send keeps or writes over.
+bool NeedsReview(const TSendPlan &plan) {
+  return plan.ErasedCodes > 0 || !plan.ItemsIn(TPlanGroup::ChangedAtDecoder).empty();
+}
 
 ILinkHost::TAnswer LinkAnswer(IMessageBoxes::TAnswer answer) {
   switch (answer) {
@@ -114,4 +121,22 @@ ILinkHost::TAnswer TMainLinkHost::AskDecoderMismatch(const std::string &text) {
 void TMainLinkHost::ModelChanged() {
   if (Parts_.ModelChanged)
     Parts_.ModelChanged();
+}
+
+ILinkHost::TReviewAnswer TMainLinkHost::ReviewSend(const TSendReview &review) {
+  if (!Parts_.ReviewBeforeSend && !NeedsReview(review.Plan))
+    return ILinkHost::ReviewSend(review);
+  return TReviewSendForm::Execute(Parts_.Window, review);
+}
+
+void TMainLinkHost::ShowPhase(const std::string &text) {
+  LastPhase_ = QString::fromStdString(text);
+  Parts_.StatusPanel0->setText(LastPhase_);
+}
+
+bool TMainLinkHost::ShowLastPhase() {
+  if (LastPhase_.isEmpty())
+    return false;
+  Parts_.StatusPanel0->setText(LastPhase_);
+  return true;
 }

@@ -22,6 +22,9 @@ public:
     QLabel *StatusPanel0 = nullptr;
     std::function<QString()> CurrentHint;
     std::function<void()> ModelChanged;
+    // "Review before Send": off, the review shows only a plan that erases codes or has changes
+    // made at the decoder.
+    bool ReviewBeforeSend = true;
   };
   // backupsFolder: where KeepBackup writes; empty: the user's backups folder.
   explicit TMainLinkHost(TParts parts, QString backupsFolder = {});
@@ -46,6 +49,12 @@ public:
   void ModelChanged() override;
   TBackupOutcome KeepBackup(const TDecoderConfiguration &decoder, bool withUsers) override;
   TAnswer AskDecoderMismatch(const std::string &text) override;
+  TReviewAnswer ReviewSend(const TSendReview &review) override;
+  void ShowPhase(const std::string &text) override;
+  // After a successful operation: status panel 0 shows the last phase again ("QOR holds the 14
+  // changes; checked."), where the end of the operation put back the hint. False when the
+  // operation named no phase.
+  bool ShowLastPhase();
 
   // Least real time between two rounds of pending messages: enough for the bar to move and the
   // window to repaint without slowing the transfer. The link gives a chance at least every
@@ -57,4 +66,5 @@ private:
   QString BackupsFolder_;
   QElapsedTimer SinceProcessed_;
   bool Busy_ = false;
+  QString LastPhase_;
 };

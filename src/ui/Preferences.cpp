@@ -40,6 +40,7 @@ struct TSafeguardValue {
 constexpr TSafeguardValue SafeguardValues[] = {
     {"VerifyAfterSend", &TPreferences::VerifyAfterSend},
     {"BackupBeforeSend", &TPreferences::BackupBeforeSend},
+    {"ReviewBeforeSend", &TPreferences::ReviewBeforeSend},
 };
 
 bool ReadInt(const QSettings &settings, const char *name, int &value) {

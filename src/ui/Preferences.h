@@ -12,6 +12,7 @@ struct TPreferences {
   // The safeguards around Send (File menu), stored beside the thirteen others.
   bool VerifyAfterSend = true;
   bool BackupBeforeSend = true;
+  bool ReviewBeforeSend = true;
 };
 
 // Reads and writes the preferences under the organisation "Varto", application "KEBQOR"

@@ -135,8 +135,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
   };
   EXPECT_EQ(names(main.findChild<QMenu *>("FileMenu")),
             (QStringList{"LoadSettingsMenuItem", "SaveSettingsMenuItem", "RestoreBackupMenuItem",
-                         "CompareMenuItem", "-", "VerifyAfterSendMenuItem", "BackupBeforeSendMenuItem", "-",
-                         "PrintSettingsMenuItem", "-", "ExitMenuItem"}));
+                         "CompareMenuItem", "-", "VerifyAfterSendMenuItem", "BackupBeforeSendMenuItem",
+                         "ReviewBeforeSendMenuItem", "-", "PrintSettingsMenuItem", "-", "ExitMenuItem"}));
   EXPECT_EQ(names(main.findChild<QMenu *>("CodesMenu")),
             (QStringList{"SetOP1MenuItem", "SetOP2MenuItem", "BulkAddMenuItem", "BatchAddMenuItem",
                          "ClearCodesMenuItem", "-", "UserListMenuItem"}));

@@ -52,14 +52,16 @@ protected:
   QString BackupPathAnswer;
 };
 
-TEST_F(MainWindowSafeSendTest, FileMenuOffersRestoreAndTheTwoSafeguardsSwitchedOn) {
+TEST_F(MainWindowSafeSendTest, FileMenuOffersRestoreAndTheThreeSafeguardsSwitchedOn) {
   TMain &main = Start();
   EXPECT_EQ(main.findChild<QAction *>("RestoreBackupMenuItem")->text(),
             QString::fromUtf8("Restore from &Backup\u2026"));
   EXPECT_EQ(main.findChild<QAction *>("VerifyAfterSendMenuItem")->text(), "&Verify after Send");
   EXPECT_EQ(main.findChild<QAction *>("BackupBeforeSendMenuItem")->text(), "Back &up before Send");
+  EXPECT_EQ(main.findChild<QAction *>("ReviewBeforeSendMenuItem")->text(), "&Review before Send");
   for (QAction *item : {main.findChild<QAction *>("VerifyAfterSendMenuItem"),
-                        main.findChild<QAction *>("BackupBeforeSendMenuItem")}) {
+                        main.findChild<QAction *>("BackupBeforeSendMenuItem"),
+                        main.findChild<QAction *>("ReviewBeforeSendMenuItem")}) {
     EXPECT_TRUE(item->isCheckable());
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(main.findChild<QMenu *>("FileMenu")->actions().contains(item));
@@ -74,11 +76,18 @@ TEST_F(MainWindowSafeSendTest, TheSafeguardsAreStoredAtCloseAndReadAtStart) {
   Main.reset();
   EXPECT_EQ(Preferences()->value("VerifyAfterSend").toInt(), 0);
   EXPECT_EQ(Preferences()->value("BackupBeforeSend").toInt(), 1);
+  EXPECT_EQ(Preferences()->value("ReviewBeforeSend").toInt(), 1);
 
   SavePreference("BackupBeforeSend", 0);
+  SavePreference("ReviewBeforeSend", 0);
   TMain &again = Start();
   EXPECT_FALSE(again.findChild<QAction *>("VerifyAfterSendMenuItem")->isChecked());
   EXPECT_FALSE(again.findChild<QAction *>("BackupBeforeSendMenuItem")->isChecked());
+  EXPECT_FALSE(again.findChild<QAction *>("ReviewBeforeSendMenuItem")->isChecked());
+  again.findChild<QAction *>("ReviewBeforeSendMenuItem")->trigger();
+  again.close();
+  Main.reset();
+  EXPECT_EQ(Preferences()->value("ReviewBeforeSend").toInt(), 1);
 }
 
 TEST_F(MainWindowSafeSendTest, GetKeepsABackupEqualToWhatSaveWritesAfterAGetIntoAFreshWindow) {
@@ -257,4 +266,51 @@ TEST_F(MainWindowSafeSendTest, TheKeyboardSwitchesASafeguardThroughTheFileMenu) 
   EXPECT_FALSE(main.findChild<QAction *>("BackupBeforeSendMenuItem")->isChecked());
   EXPECT_TRUE(main.findChild<QAction *>("VerifyAfterSendMenuItem")->isChecked());
   EXPECT_FALSE(main.findChild<QMenu *>("FileMenu")->isVisible());
+}
+
+// --- The origin a Send keeps the decoder's own changes against ---
+
+TEST_F(MainWindowSafeSendTest, AWindowThatReadNothingHasNoOrigin) {
+  TMain &main = Start();
+  main.Config().UserCodes[0].Code = "1234";
+  EXPECT_EQ(main.SendOrigin(), nullptr);
+}
+
+TEST_F(MainWindowSafeSendTest, TheOriginIsTheConfigurationAsAGetLeftIt) {
+  TVirtualDecoder &decoder = Attach(TDecoderType::QOR2, TDecoderSeries::Series3);
+  decoder.Memory().FillSampleUsers(12);
+  TMain &main = Start();
+  main.show();
+  Click(main.findChild<QPushButton *>("GetButton"));
+  ASSERT_TRUE(Boxes.Shown.empty()) << Boxes.Shown[0].Text.toStdString();
+  ASSERT_NE(main.SendOrigin(), nullptr);
+  const TDecoderConfiguration got = main.Config();
+  EXPECT_EQ(*main.SendOrigin(), got);
+
+  main.Config().UserCodes[3].Code = "97531";
+  EXPECT_EQ(*main.SendOrigin(), got) << "editing leaves the origin as the Get made it";
+}
+
+TEST_F(MainWindowSafeSendTest, TheOriginIsTheConfigurationAsALoadOrRestoreLeftIt) {
+  TDecoderConfiguration file = Qor2Series3.Configuration();
+  file.UserCodes[4] = {"2468", omToggle, omMomentary};
+  const QString path = QDir(FilesDir.path()).filePath("door.qor");
+  ASSERT_EQ(WriteSettingsFile(path, file), TSaveResult::Saved);
+  TMain &main = Start();
+  main.LoadSettingsFromFile(path);
+  ASSERT_NE(main.SendOrigin(), nullptr);
+  EXPECT_EQ(main.SendOrigin()->UserCodes[4].Code, "2468");
+  EXPECT_EQ(*main.SendOrigin(), main.Config());
+
+  file.UserCodes[4].Code = "1357";
+  ASSERT_EQ(WriteSettingsFile(path, file), TSaveResult::Saved);
+  BackupPathAnswer = path;
+  main.findChild<QAction *>("RestoreBackupMenuItem")->trigger();
+  EXPECT_EQ(main.SendOrigin()->UserCodes[4].Code, "1357");
+}
+
+TEST_F(MainWindowSafeSendTest, AFileThatCannotBeReadLeavesTheOrigin) {
+  TMain &main = Start();
+  main.LoadSettingsFromFile(QDir(FilesDir.path()).filePath("missing.qor"));
+  EXPECT_EQ(main.SendOrigin(), nullptr);
 }
