@@ -258,14 +258,15 @@ TLinkResult TSendOperation::WritePlan() {
     return lrOK;
   }
   const bool check = Safeguards_.Verify;
-  Host_.SetProgressMax(Host_.Progress() + (Settings_ && !IsSeries1() ? SettingsWriteSteps(Config_) : 0) +
+  const bool settings = Settings_ && !plan.SettingWrites.empty();
+  Host_.SetProgressMax(Host_.Progress() + (settings ? SettingsWriteSteps(Config_) : 0) +
                        static_cast<int>(plan.UserWrites.size()) + (check ? CheckSteps(Config_, Users_) : 0));
   const std::string changes = ChangesText(plan.WriteCount());
   Host_.ShowPhase("Sending " + changes + " to QOR");
   TLinkResult result = lrOK;
   if (plan.WriteManagementCode)
     result = RunGuarded([&] { return SetManagementCode(); });
-  if (result == lrOK && Settings_ && !plan.SettingWrites.empty())
+  if (result == lrOK && settings)
     result = RunGuarded([&] { return SendSettings(); });
   if (result == lrOK && Users_)
     result = RunGuarded([&] { return SendPlannedUsers(); });

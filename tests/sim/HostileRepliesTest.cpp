@@ -40,7 +40,10 @@ protected:
     Config.UserCodes[3] = {"3333", omToggle, omDisabled};
   }
   static TVirtualDecoderOptions Options() {
-    return {.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series3, .Revision = 'c', .ShortIdentify = GetParam().ShortIdentify};
+    return {.Type = TDecoderType::QOR2,
+            .Series = TDecoderSeries::Series3,
+            .Revision = 'c',
+            .ShortIdentify = GetParam().ShortIdentify};
   }
 
   TLinkResult Run() {

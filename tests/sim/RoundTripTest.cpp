@@ -442,7 +442,8 @@ TEST_P(FaultThroughSendTest, GivesTheResultOfItsSituation) {
   const TDecoderConfiguration before = model;
   // Only the full Send clears the codes.
   const TSendRequest request{nullptr, GetParam().Fault.Step == TSimStep::ClearCodes};
-  EXPECT_EQ(SendToDecoder(model, line.Port(), line.Clock(), host, true, true, {}, request), GetParam().Expected);
+  EXPECT_EQ(SendToDecoder(model, line.Port(), line.Clock(), host, true, true, {}, request),
+            GetParam().Expected);
   EXPECT_EQ(model, before);
   EXPECT_FALSE(line.Port().Connected());
 }

@@ -208,8 +208,9 @@ TEST(ReadBack, AReadBackThatFailsEndsTheSendWithItsResult) {
   // The read before the writes goes through; the read-back after them is cut.
   host.OnBackup = [&] { line.Decoder().AddFault({TSimStep::UserBlock, TSimFault::CutReply, 3}); };
   TDecoderConfiguration config = SettingsFor(options);
-  EXPECT_EQ(SendToDecoder(config, line.Port(), line.Clock(), host, true, true, TSendSafeguards{true, false, true}),
-            lrDataError);
+  EXPECT_EQ(
+      SendToDecoder(config, line.Port(), line.Clock(), host, true, true, TSendSafeguards{true, false, true}),
+      lrDataError);
   ASSERT_EQ(host.Shown.size(), 1u);
   EXPECT_EQ(host.Shown.front().Result, lrDataError);
   EXPECT_EQ(line.Decoder().Memory().Code(399), "1399") << "the Send itself went through";
