@@ -52,7 +52,7 @@ Commands:
       [--settings-only | --users-only] [--base FILE.qor] [--management-code CODE]
   send --port PORT FILE.qor           program a decoder from a settings file, backing it up
       [--settings-only | --users-only] [--series1-codes-only] [--program-mode-retries N]
-      [--no-backup] [--no-verify] [--accept-mismatch]
+      [--no-backup] [--no-verify] [--accept-mismatch] [--dry-run | --full] [--base FILE.qor]
   backups                             list the backups, newest first, one path a line
   show FILE.qor [--blank-codes]       print the report's rows as plain text
   print FILE.qor --output REPORT.pdf  write the paged report as PDF (A4)
