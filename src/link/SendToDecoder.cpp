@@ -211,14 +211,13 @@ TLinkResult TSendOperation::MakePlan() {
     Message_ = TLinkMessage(Plan_->DuplicateMessage(), LinkResultMessage(lrCodesError, {}).Caption);
     return lrCodesError;
   }
+  // A Send that clears and writes everything is reviewed too, so that a dry run writes nothing.
   Full_ = MustWriteEverything(*DecoderAsRead_);
-  if (Full_)
-    return lrOK;
   const ILinkHost::TReviewAnswer answer =
-      Host_.ReviewSend({*DecoderAsRead_, Config_, Request_.Origin, options, *Plan_});
+      Host_.ReviewSend({*DecoderAsRead_, Config_, Request_.Origin, options, *Plan_, Full_});
   if (!answer.Send)
     return lrCancelled;
-  Full_ = answer.ClearAndWriteAll;
+  Full_ = Full_ || answer.ClearAndWriteAll;
   if (answer.OverwriteDecoderChanges != options.OverwriteDecoderChanges) {
     options.OverwriteDecoderChanges = answer.OverwriteDecoderChanges;
     Plan_ = MakeSendPlan(*DecoderAsRead_, Config_, Request_.Origin, options);

@@ -27,6 +27,7 @@ class TReviewHost : public TRecordingHost {
 public:
   TReviewAnswer ReviewSend(const TSendReview &review) override {
     ReviewedWrites.push_back(review.Plan.WriteCount());
+    ReviewedClearsAll.push_back(review.ClearsAndWritesAll);
     TReviewAnswer answer = Answer;
     if (!OverwriteDecoderChangesAsked)
       answer.OverwriteDecoderChanges = review.Options.OverwriteDecoderChanges;
@@ -37,6 +38,7 @@ public:
   TReviewAnswer Answer{};
   bool OverwriteDecoderChangesAsked = false;
   std::vector<std::size_t> ReviewedWrites;
+  std::vector<bool> ReviewedClearsAll;
   std::vector<std::string> Phases;
 };
 
@@ -62,10 +64,12 @@ TUserCode User(const std::string &code, TOutputMode mode = omMomentary) {
 // A virtual decoder holding some users, and the window's configuration as a Get of it shows.
 class SendChanges : public ::testing::Test {
 protected:
-  void Start(const TSampleDecoder &sample, const std::vector<std::pair<int, std::string>> &users) {
+  void Start(const TSampleDecoder &sample, const std::vector<std::pair<int, std::string>> &users,
+             bool series2Compatibility = false) {
     TVirtualDecoderOptions options;
     options.Type = sample.Type;
     options.Series = sample.Series;
+    options.Series2Compatibility = series2Compatibility;
     Line = std::make_unique<TSimulatedLine>(options);
     for (const auto &[slot, code] : users)
       Hold(slot, User(code));
@@ -245,6 +249,23 @@ TEST_F(SendChanges, ClearAndWriteAllClearsTheCodes) {
   Start(Qor2Series3, {{3, "1234"}, {4, "5678"}});
   SetUser(Window, 3, User("5555"));
   Host.Answer.ClearAndWriteAll = true;
+  ASSERT_EQ(Send(), lrOK);
+  EXPECT_TRUE(ClearedCodes());
+  EXPECT_EQ(DecoderDiffersFrom(Window), std::vector<std::string>{});
+}
+
+// Its read does not show slots 400 to 799, so only clearing them all makes sure of them; the
+// review still comes first.
+TEST_F(SendChanges, Series3InSeries2CompatibilityIsClearedAndWrittenAfterTheReview) {
+  Start(Qor2Series3, {{3, "1234"}}, true);
+  SetUser(Window, 3, User("5555"));
+  Host.Answer.Send = false;
+  EXPECT_EQ(Send(), lrCancelled);
+  EXPECT_FALSE(ClearedCodes());
+  EXPECT_EQ(UserWritesSent(), 0);
+  EXPECT_EQ(Host.ReviewedClearsAll, std::vector<bool>{true});
+
+  Host.Answer.Send = true;
   ASSERT_EQ(Send(), lrOK);
   EXPECT_TRUE(ClearedCodes());
   EXPECT_EQ(DecoderDiffersFrom(Window), std::vector<std::string>{});
