@@ -59,8 +59,9 @@ TEST_F(CliSendChangesTest, ACutSendSaysHowFarItGotOnStandardError) {
   const QString file = WriteConfig("send.qor", config);
   const TRunResult send = RunCliProgram({"send", "--port", sim.Path(), "--no-backup", "--users-only", file});
   EXPECT_EQ(send.ExitCode, 5);
-  EXPECT_EQ(send.Err, QByteArray("Error programming new codes.\n\nTry again.\n\nThe decoder took 1 of 2 changes. "
-                                 "Send again to finish: only what is still missing will be sent.\n"));
+  EXPECT_EQ(send.Err,
+            QByteArray("Error programming new codes.\n\nTry again.\n\nThe decoder took 1 of 2 changes. "
+                       "Send again to finish: only what is still missing will be sent.\n"));
 }
 
 } // namespace
