@@ -98,10 +98,13 @@ TSimSettings ParseArguments(const QCoreApplication &app) {
                                     "N");
   const QCommandLineOption alterSlot("alter-slot", "Store a different code in user slot N than was sent.",
                                      "N");
+  const QCommandLineOption cutAfter(
+      "cut-after",
+      "Take N write frames (users, settings, the management code, the clearing), then answer nothing.", "N");
   const QCommandLineOption ignoreCodeChange("ignore-management-code-change",
                                             "Answer the management code change but keep the old code.");
   parser.addOptions({type, series, revision, shortIdentify, managementCode, memory, pace, sampleUsers,
-                     programButton, keypad, dropSlot, alterSlot, ignoreCodeChange, clearDelay});
+                     programButton, keypad, dropSlot, alterSlot, ignoreCodeChange, clearDelay, cutAfter});
   parser.process(app);
   if (!parser.positionalArguments().isEmpty())
     Fail("unexpected argument \"" + parser.positionalArguments().first() + "\" (see --help)");
@@ -144,6 +147,11 @@ TSimSettings ParseArguments(const QCoreApplication &app) {
     if (!ok || delay < 0 || delay > 600000)
       Fail("--clear-delay must be a number of milliseconds from 0 to 600000");
     settings.Decoder.ClearDelayMs = static_cast<std::uint32_t>(delay);
+  }
+  if (parser.isSet(cutAfter)) {
+    settings.Decoder.CutAfter = parser.value(cutAfter).toInt(&ok);
+    if (!ok || settings.Decoder.CutAfter < 0)
+      Fail("--cut-after must be a number of write frames from 0");
   }
   const auto slotOption = [&](const QCommandLineOption &option) {
     if (!parser.isSet(option))

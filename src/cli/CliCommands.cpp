@@ -52,7 +52,7 @@ Commands:
       [--settings-only | --users-only] [--base FILE.qor] [--management-code CODE]
   send --port PORT FILE.qor           program a decoder from a settings file, backing it up
       [--settings-only | --users-only] [--series1-codes-only] [--program-mode-retries N]
-      [--no-backup] [--no-verify] [--accept-mismatch]
+      [--no-backup] [--no-verify] [--accept-mismatch] [--dry-run | --full] [--base FILE.qor]
   backups                             list the backups, newest first, one path a line
   show FILE.qor [--blank-codes]       print the report's rows as plain text
   print FILE.qor --output REPORT.pdf  write the paged report as PDF (A4)
@@ -232,10 +232,14 @@ int SendCommand(const QStringList &arguments, const TStreams &io) {
   const QCommandLineOption noVerify{"no-verify", "Do not read the decoder back after writing."};
   const QCommandLineOption acceptMismatch{"accept-mismatch",
                                           "Send to a decoder of another type or series what fits."};
+  const QCommandLineOption dryRun{"dry-run", "Read the decoder and print what would be sent; write nothing."};
+  const QCommandLineOption full{"full", "Clear the decoder's codes and write them all."};
+  const QCommandLineOption base{
+      "base", "The file the settings were made from: changes made at the decoder since are kept.", "FILE"};
   QCommandLineParser parser;
   Parse(parser, arguments,
         {PortOption, SettingsOnlyOption, UsersOnlyOption, series1, retries, noBackup, noVerify,
-         acceptMismatch});
+         acceptMismatch, dryRun, full, base});
   const QString file = Positionals(parser, 1).front();
   const QString portName = Required(parser, "port");
   const TWhat what = WhatToTransfer(parser);
@@ -254,15 +258,30 @@ int SendCommand(const QStringList &arguments, const TStreams &io) {
     options.ProgramModeRetries = 0;
   }
 
+  if (parser.isSet(dryRun) && parser.isSet(full))
+    throw TUsageError("--dry-run and --full cannot be used together");
+  options.PlanOut = io.Out;
+  options.DryRun = parser.isSet(dryRun);
+
   TDecoderConfiguration config;
   if (const int status = LoadInto(file, config, io); status != ExitOK)
     return status;
-  const TSendSafeguards safeguards{!parser.isSet(noBackup), true, !parser.isSet(noVerify)};
+  std::optional<TDecoderConfiguration> origin;
+  if (parser.isSet(base)) {
+    origin.emplace();
+    if (const int status = LoadInto(parser.value(base), *origin, io); status != ExitOK)
+      return status;
+  }
+  // A dry run keeps no backup: it writes nothing, so there is nothing to go back to.
+  const TSendSafeguards safeguards{!parser.isSet(noBackup) && !options.DryRun, true, !parser.isSet(noVerify)};
+  const TSendRequest request{origin ? &*origin : nullptr, parser.isSet(full)};
   const TPortRun run = RunOnPort(portName, options, io, [&](IComPort &port, IClock &clock, ILinkHost &host) {
-    return SendToDecoder(config, port, clock, host, what.Settings, what.Users, safeguards);
+    return SendToDecoder(config, port, clock, host, what.Settings, what.Users, safeguards, request);
   });
   if (run.Result == lrCancelled && run.MismatchRefused)
     return ExitMismatch;
+  if (run.Result == lrCancelled && options.DryRun)
+    return ExitOK;
   return ExitFor(run.Result);
 }
 

@@ -124,6 +124,21 @@ void TCliLinkHost::ShowLinkResult(TLinkResult, const TLinkMessage &message) {
   std::fflush(Err_);
 }
 
+// No dialog: the plan is printed, and carried out unless this is a dry run.
+ILinkHost::TReviewAnswer TCliLinkHost::ReviewSend(const TSendReview &review) {
+  if (Options_.PlanOut != nullptr) {
+    EndProgressLine();
+    std::fprintf(Options_.PlanOut, "%s\n", review.Plan.Summary().c_str());
+    if (Options_.DryRun)
+      for (const TPlanItem &item : review.Plan.Items)
+        if (item.Written())
+          for (const TConfigDifference &difference : item.Differences)
+            std::fprintf(Options_.PlanOut, "%s\n", difference.Text().c_str());
+    std::fflush(Options_.PlanOut);
+  }
+  return {!Options_.DryRun, Options_.OverwriteDecoderChanges, false};
+}
+
 ILinkHost::TBackupOutcome TCliLinkHost::KeepBackup(const TDecoderConfiguration &decoder, bool withUsers) {
   const TBackupWrite written = WriteBackup(BackupsFolder(), decoder, withUsers);
   return {written.Written, written.Place.toStdString()};

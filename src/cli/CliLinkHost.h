@@ -22,6 +22,11 @@ public:
     // The decoder-mismatch question: Yes when set; otherwise its text goes to standard error
     // and the answer is No.
     bool AcceptMismatch = false;
+    // Where the Send's plan goes: its summary line, and with DryRun every difference, one a
+    // line; a dry run then writes nothing. Null: nowhere.
+    std::FILE *PlanOut = nullptr;
+    bool DryRun = false;
+    bool OverwriteDecoderChanges = false;
   };
 
   explicit TCliLinkHost(TOptions options, std::FILE *err = stderr, std::FILE *in = stdin);
@@ -40,6 +45,7 @@ public:
   void ModelChanged() override {}
   TBackupOutcome KeepBackup(const TDecoderConfiguration &decoder, bool withUsers) override;
   TAnswer AskDecoderMismatch(const std::string &text) override;
+  TReviewAnswer ReviewSend(const TSendReview &review) override;
 
   // A Send stopped because the decoder did not match and no option accepted it.
   bool MismatchRefused() const { return MismatchRefused_; }

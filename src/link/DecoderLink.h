@@ -15,12 +15,11 @@
 TLinkResult GetFromDecoder(TDecoderConfiguration &config, IComPort &port, IClock &clock, ILinkHost &host,
                            bool settings, bool users, bool backup = false);
 
-// Send: writes the model's settings (S) and/or users (U) into the decoder. Never changes the
-// model beyond identification.
+// Send: writes the model's settings (S) and/or users (U) into the decoder.
 //
 // The safeguards, each off unless asked for:
-// - Backup: after identification the decoder's settings and users are read (in place of the
-//   settings read) and handed to the host's KeepBackup; if either fails, nothing is written.
+// - Backup: the decoder's settings and users, read after identification for the plan, are
+//   handed to the host's KeepBackup; if either fails, nothing is written.
 // - CheckIdentity: a decoder of another type or series than the configuration gets the host's
 //   mismatch question before anything is written; No ends as lrCancelled.
 // - Verify: a Send that ends lrOK reads the decoder back in the same connection; any item it
@@ -30,6 +29,20 @@ struct TSendSafeguards {
   bool CheckIdentity = false;
   bool Verify = false;
 };
+// Send writes only what differs from the decoder as read (its plan, see model/SendPlan.h), after
+// the host's review. Origin is the configuration as the window had it after its last Get, Load,
+// Restore or successful Send (null: none), for the changes made at the decoder since. With
+// ClearAndWriteAll the decoder's codes are cleared and all of the configuration's written, as a
+// series 3 in Series 2 compatibility always gets. On success the configuration takes over what
+// the decoder now holds (the plan's target: the changes kept at the decoder included).
+struct TSendRequest {
+  const TDecoderConfiguration *Origin = nullptr;
+  bool ClearAndWriteAll = false;
+};
+TLinkResult SendToDecoder(TDecoderConfiguration &config, IComPort &port, IClock &clock, ILinkHost &host,
+                          bool settings, bool users, const TSendSafeguards &safeguards,
+                          const TSendRequest &request);
+// Without an origin, as the window's operation table calls it.
 TLinkResult SendToDecoder(TDecoderConfiguration &config, IComPort &port, IClock &clock, ILinkHost &host,
                           bool settings, bool users, const TSendSafeguards &safeguards = {});
 

@@ -66,6 +66,9 @@ public:
     const TDecoderConfiguration *Origin;  // the window's last Get, Load, Restore or Send; may be null
     TSendPlanOptions Options;
     const TSendPlan &Plan; // the plan for Options
+    // The Send will clear the decoder's codes and write them all whatever the answer (asked for,
+    // or a series 3 in Series 2 compatibility, whose read does not show slots 400 to 799).
+    bool ClearsAndWritesAll = false;
   };
   struct TReviewAnswer {
     bool Send = true;

@@ -4,10 +4,12 @@
 #include "link/LinkOperation.h"
 #include "link/MemoryImage.h"
 #include "link/ReadBackCheck.h"
+#include "model/SendPlan.h"
 #include "model/SettingsTable.h"
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -59,26 +61,41 @@ std::uint8_t LowByte(int value) {
   return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-int SendProgressMax(const TDecoderConfiguration &config, bool settings, bool users) {
-  int maximum = IdentifySteps + SettingsReadSteps;
-  if (settings)
-    maximum += SettingsGroupSteps * (1 + (config.IsQOR2() ? 1 : 0) + (config.IsSeries3() ? 1 : 0));
-  if (users)
-    maximum += MaxUsers;
-  return maximum;
+// Before identification the read is all that is known: its settings block and the user blocks
+// of the decoder the configuration names.
+int ReadProgressMax(const TDecoderConfiguration &config) {
+  return IdentifySteps + SettingsReadSteps + UserBlocksFor(config) * UserBlockSize;
+}
+
+int SettingsWriteSteps(const TDecoderConfiguration &config) {
+  return SettingsGroupSteps * (1 + (config.IsQOR2() ? 1 : 0) + (config.IsSeries3() ? 1 : 0));
+}
+
+int CheckSteps(const TDecoderConfiguration &config, bool users) {
+  return IdentifySteps + SettingsBlockSize + (users ? UserBlocksFor(config) * UserBlockSize : 0);
+}
+
+std::string ChangesText(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " change" : " changes");
 }
 
 class TSendOperation {
 public:
   TSendOperation(TDecoderConfiguration &config, IComPort &port, IClock &clock, ILinkHost &host, bool settings,
-                 bool users, const TSendSafeguards &safeguards, const TDecoderConfiguration &before)
+                 bool users, const TSendSafeguards &safeguards, const TSendRequest &request,
+                 const TDecoderConfiguration &before)
       : Config_(config), Before_(before), Port_(port), Clock_(clock), Host_(host),
-        Link_(port, clock, host, config), Settings_(settings), Users_(users), Safeguards_(safeguards) {}
+        Link_(port, clock, host, config), Settings_(settings), Users_(users), Safeguards_(safeguards),
+        Request_(request) {}
 
   TLinkResult Run(TLinkResult opened);
   // The message of a result this operation describes itself (verify and backup failures).
   const std::optional<TLinkMessage> &Message() const { return Message_; }
   bool MismatchRefused() const { return MismatchRefused_; }
+  // For a Send that stopped while writing: how far it got, and the backup taken before it.
+  const std::string &PartialNote() const { return PartialNote_; }
+  // Status panel 0 once the operation has ended well.
+  const std::string &FinalPhase() const { return FinalPhase_; }
 
 private:
   bool IsSeries1() const { return Config_.IsSeries1(); }
@@ -87,16 +104,26 @@ private:
   bool IsEarlyQOR2() const {
     return Config_.IsQOR2() && IsSeries3() && (IsEarlyRevision() || Config_.DecoderRevision == "'b'");
   }
-  const TManagementCodeBytes &ModelCode() const { return Config_.Settings.ManagementCodeBytes(); }
+  // The values written: the plan's target, or the configuration itself for a full Send.
+  const TDecoderConfiguration &Values() const { return Plan_ && !Full_ ? Plan_->Target : Config_; }
+  const TManagementCodeBytes &ModelCode() const { return Values().Settings.ManagementCodeBytes(); }
 
   TLinkResult AskAboutSeries1();
   bool DecoderMismatch() const;
-  TLinkResult ReadDecoderSettings();
   int DecoderUserCount(const TSettingsBlock &block) const;
   bool UserCountDiffers() const;
-  TLinkResult ReadDecoderSettingsAndUsersIfTheirCountDiffers();
   TLinkResult ReadWholeDecoder();
   TLinkResult KeepBackup();
+  bool MustWriteEverything(const TDecoderConfiguration &decoder) const;
+  TLinkResult MakePlan();
+  TLinkResult WriteAll();
+  TLinkResult WritePlan();
+  TLinkResult SendPlannedUsers();
+  TLinkResult SendPlannedUsersSeries3();
+  TLinkResult SendPlannedUsersLong();
+  TLinkResult SendRecordLong(int slot, const TUserCode &user);
+  void TakeOverTarget();
+  void NotePartialSend();
   TLinkResult AskAboutMismatch();
   TLinkResult ReadBack();
   TLinkResult ReadBackWith(TDecoderConfiguration &probe, TMemoryRead &memory);
@@ -118,6 +145,7 @@ private:
   TLinkResult SendSlotLong(int slot);
   bool ClearHolder(std::uint8_t high, std::uint8_t low);
   const TUserCode &Slot(int i) const { return Config_.UserCodes[static_cast<std::size_t>(i)]; }
+  void CountWritten(std::size_t writes) { Written_ += writes; }
 
   TDecoderConfiguration &Config_;
   const TDecoderConfiguration &Before_; // the configuration before identification
@@ -128,6 +156,14 @@ private:
   bool Settings_;
   bool Users_;
   TSendSafeguards Safeguards_;
+  TSendRequest Request_;
+  std::optional<TSendPlan> Plan_;
+  std::optional<TDecoderConfiguration> DecoderAsRead_;
+  bool Full_ = false;
+  std::size_t Written_ = 0; // writes of the plan the decoder acknowledged
+  std::string BackupPlace_;
+  std::string PartialNote_;
+  std::string FinalPhase_;
   std::unique_ptr<TMemoryRead> WholeDecoder_; // the decoder as read before writing, when read
   std::optional<TLinkMessage> Message_;
   TFrameBuffer Frame_{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFD, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
@@ -143,33 +179,130 @@ TLinkResult TSendOperation::Run(TLinkResult opened) {
     result = RunGuarded([&] { return Link_.IdentifyDecoder(); });
   if (result == lrOK && Settings_ && IsSeries1())
     result = AskAboutSeries1();
-  if (result == lrOK && Users_)
-    Host_.SetProgressMax(Host_.ProgressMax() + Config_.UserCount() - MaxUsers);
   const bool identityDiffers = result == lrOK && Safeguards_.CheckIdentity && DecoderMismatch();
+  // The plan needs the whole decoder; the backup keeps that same read.
   if (result == lrOK) {
-    if (Safeguards_.Backup || identityDiffers)
-      result = RunGuarded([&] { return ReadWholeDecoder(); });
-    else if (IsSeries1())
-      Host_.SetProgressMax(Host_.ProgressMax() - SettingsReadSteps);
-    else if (Safeguards_.CheckIdentity)
-      result = RunGuarded([&] { return ReadDecoderSettingsAndUsersIfTheirCountDiffers(); });
-    else
-      result = RunGuarded([&] { return ReadDecoderSettings(); });
+    Host_.ShowPhase("Reading QOR");
+    result = RunGuarded([&] { return ReadWholeDecoder(); });
   }
   if (result == lrOK && Safeguards_.Backup)
     result = KeepBackup();
   if (result == lrOK && Safeguards_.CheckIdentity && (identityDiffers || UserCountDiffers()))
     result = AskAboutMismatch();
   Link_.StepProgress();
-  if (result == lrOK && HaveDecoderSettings_)
+  if (result == lrOK)
+    result = MakePlan();
+  if (result != lrOK)
+    return result;
+  return Full_ ? WriteAll() : WritePlan();
+}
+
+// A series 3 in Series 2 compatibility shows only its first 400 slots, so a plan from its read
+// could leave codes in slots 400 to 799: it gets the clear-and-write.
+bool TSendOperation::MustWriteEverything(const TDecoderConfiguration &decoder) const {
+  return Request_.ClearAndWriteAll || (Users_ && decoder.IsSeries3() && !decoder.IsNativeSeries3());
+}
+
+TLinkResult TSendOperation::MakePlan() {
+  DecoderAsRead_ = DecoderAsRead(Config_, *WholeDecoder_, true);
+  TSendPlanOptions options{Settings_, Users_, false};
+  Plan_ = MakeSendPlan(*DecoderAsRead_, Config_, Request_.Origin, options);
+  if (Plan_->Refused()) {
+    Message_ = TLinkMessage(Plan_->DuplicateMessage(), LinkResultMessage(lrCodesError, {}).Caption);
+    return lrCodesError;
+  }
+  // A Send that clears and writes everything is reviewed too, so that a dry run writes nothing.
+  Full_ = MustWriteEverything(*DecoderAsRead_);
+  const ILinkHost::TReviewAnswer answer =
+      Host_.ReviewSend({*DecoderAsRead_, Config_, Request_.Origin, options, *Plan_, Full_});
+  if (!answer.Send)
+    return lrCancelled;
+  Full_ = Full_ || answer.ClearAndWriteAll;
+  if (answer.OverwriteDecoderChanges != options.OverwriteDecoderChanges) {
+    options.OverwriteDecoderChanges = answer.OverwriteDecoderChanges;
+    Plan_ = MakeSendPlan(*DecoderAsRead_, Config_, Request_.Origin, options);
+  }
+  return lrOK;
+}
+
+// The described Send: every setting that differs, then the decoder's codes cleared and all of
+// the configuration's written.
+TLinkResult TSendOperation::WriteAll() {
+  Host_.SetProgressMax(Host_.Progress() + (Settings_ ? SettingsWriteSteps(Config_) : 0) +
+                       (Users_ ? Config_.UserCount() : 0) +
+                       (Safeguards_.Verify ? CheckSteps(Config_, Users_) : 0));
+  Host_.ShowPhase("Sending to QOR");
+  TLinkResult result = lrOK;
+  if (HaveDecoderSettings_)
     result = RunGuarded([&] { return SetManagementCode(); });
   if (result == lrOK && Settings_)
     result = RunGuarded([&] { return SendSettings(); });
   if (result == lrOK && Users_)
     result = RunGuarded([&] { return SendCodes(); });
-  if (result == lrOK && Safeguards_.Verify)
+  if (result == lrOK && Safeguards_.Verify) {
+    Host_.ShowPhase("Checking QOR");
     result = RunGuarded([&] { return ReadBack(); });
+  }
+  if (result == lrOK)
+    FinalPhase_ = Safeguards_.Verify ? "QOR holds the settings and codes sent; checked."
+                                     : "QOR holds the settings and codes sent.";
   return result;
+}
+
+TLinkResult TSendOperation::WritePlan() {
+  const TSendPlan &plan = *Plan_;
+  if (plan.IsEmpty()) {
+    TakeOverTarget();
+    FinalPhase_ = plan.Summary();
+    return lrOK;
+  }
+  const bool check = Safeguards_.Verify;
+  const bool settings = Settings_ && !plan.SettingWrites.empty();
+  Host_.SetProgressMax(Host_.Progress() + (settings ? SettingsWriteSteps(Config_) : 0) +
+                       static_cast<int>(plan.UserWrites.size()) + (check ? CheckSteps(Config_, Users_) : 0));
+  const std::string changes = ChangesText(plan.WriteCount());
+  Host_.ShowPhase("Sending " + changes + " to QOR");
+  TLinkResult result = lrOK;
+  if (plan.WriteManagementCode)
+    result = RunGuarded([&] { return SetManagementCode(); });
+  if (result == lrOK && settings)
+    result = RunGuarded([&] { return SendSettings(); });
+  if (result == lrOK && Users_)
+    result = RunGuarded([&] { return SendPlannedUsers(); });
+  if (result != lrOK && result != lrCancelled) {
+    NotePartialSend();
+    return result;
+  }
+  if (result == lrOK && check) {
+    Host_.ShowPhase("Checking QOR");
+    result = RunGuarded([&] { return ReadBack(); });
+  }
+  if (result != lrOK)
+    return result;
+  TakeOverTarget();
+  FinalPhase_ = "QOR holds the " + changes + (check ? "; checked." : ".");
+  return lrOK;
+}
+
+// The window ends equal to the decoder; its names and notes stay with the codes they belong to,
+// and a code that came from the decoder comes without one.
+void TSendOperation::TakeOverTarget() {
+  TDecoderConfiguration target = Plan_->Target;
+  for (std::size_t i = 0; i < target.UserCodes.size() && i < Config_.UserCodes.size(); ++i) {
+    TUserCode &user = target.UserCodes[i];
+    const TUserCode &window = Config_.UserCodes[i];
+    user.Name = user.Code == window.Code ? window.Name : std::string{};
+    user.Note = user.Code == window.Code ? window.Note : std::string{};
+  }
+  Config_ = std::move(target);
+}
+
+void TSendOperation::NotePartialSend() {
+  PartialNote_ = "The decoder took " + std::to_string(Written_) + " of " +
+                 std::to_string(Plan_->WriteCount()) +
+                 " changes. Send again to finish: only what is still missing will be sent.";
+  if (!BackupPlace_.empty())
+    PartialNote_ += "\n\nThe decoder as it was before the Send is kept in " + BackupPlace_ + ".";
 }
 
 std::optional<std::uint8_t> TSendOperation::Exchange(int first, int count, std::int32_t timeout,
@@ -207,33 +340,11 @@ bool TSendOperation::UserCountDiffers() const {
   return WholeDecoder_ && DecoderUserCount(WholeDecoder_->Settings) != Before_.UserCount();
 }
 
-// The settings block, and the users as well when their count differs from the configuration's,
-// so the mismatch question can name the users the decoder would lose; in one transfer.
-TLinkResult TSendOperation::ReadDecoderSettingsAndUsersIfTheirCountDiffers() {
-  auto memory = std::make_unique<TMemoryRead>();
-  bool users = false;
-  const TLinkResult result = Link_.ReadDecoderMemory(
-      [&](const TSettingsBlock &block) {
-        users = DecoderUserCount(block) != Before_.UserCount();
-        if (users)
-          Host_.SetProgressMax(Host_.ProgressMax() + UserBlocksFor(Config_) * UserBlockSize);
-        return users;
-      },
-      *memory);
-  if (result != lrOK)
-    return result;
-  Decoder_ = DecodeSettingsBlock(memory->Settings, Config_.DecoderType(), Config_.DecoderSeries());
-  HaveDecoderSettings_ = true;
-  if (users)
-    WholeDecoder_ = std::move(memory);
-  return lrOK;
-}
-
 // Settings and users in one transfer: the settings block serves as the decoder's settings the
 // Send compares with, so the decoder is read once.
 TLinkResult TSendOperation::ReadWholeDecoder() {
   WholeDecoder_ = std::make_unique<TMemoryRead>();
-  Host_.SetProgressMax(Host_.ProgressMax() + UserBlocksFor(Config_) * UserBlockSize);
+  Host_.SetProgressMax(ReadProgressMax(Config_));
   const TLinkResult result = Link_.ReadDecoderMemory(true, *WholeDecoder_);
   if (result == lrOK && !IsSeries1()) {
     Decoder_ = DecodeSettingsBlock(WholeDecoder_->Settings, Config_.DecoderType(), Config_.DecoderSeries());
@@ -245,8 +356,10 @@ TLinkResult TSendOperation::ReadWholeDecoder() {
 TLinkResult TSendOperation::KeepBackup() {
   const ILinkHost::TBackupOutcome outcome =
       Host_.KeepBackup(DecoderAsRead(Config_, *WholeDecoder_, true), true);
-  if (outcome.Written)
+  if (outcome.Written) {
+    BackupPlace_ = outcome.Place;
     return lrOK;
+  }
   Message_ = SendBackupFailureMessage(outcome.Place);
   return lrBackupFailed;
 }
@@ -272,22 +385,20 @@ TLinkResult TSendOperation::ReadBackWith(TDecoderConfiguration &probe, TMemoryRe
 // Reads the decoder back in the same connection: identification opens every read, with the
 // management code the decoder should now have.
 TLinkResult TSendOperation::ReadBack() {
-  Host_.SetProgressMax(Host_.ProgressMax() + IdentifySteps + SettingsBlockSize +
-                       (Users_ ? UserBlocksFor(Config_) * UserBlockSize : 0));
   const auto memory = std::make_unique<TMemoryRead>();
-  TDecoderConfiguration probe = Config_;
+  TDecoderConfiguration probe = Values();
   TLinkResult result = ReadBackWith(probe, *memory);
   // A decoder that kept its old code refuses the new one; read with the old one, and the
   // check names the management code.
   if (result == lrBadManagementCode && HaveDecoderSettings_ && Decoder_.ManagementCodeBytes != ModelCode()) {
-    probe = Config_;
+    probe = Values();
     probe.Settings.SetManagementCode(Decoder_.ManagementCode());
     result = ReadBackWith(probe, *memory);
   }
   if (result != lrOK)
     return result;
   const TReadBackScope scope{Settings_, HaveDecoderSettings_, Users_};
-  const std::vector<std::string> differences = ReadBackDifferences(Config_, *memory, scope);
+  const std::vector<std::string> differences = ReadBackDifferences(Values(), *memory, scope);
   if (differences.empty())
     return lrOK;
   Message_ = VerifyFailureMessage(differences);
@@ -301,16 +412,6 @@ TLinkResult TSendOperation::AskAboutSeries1() {
     return lrCancelled;
   Settings_ = false;
   return lrOK;
-}
-
-TLinkResult TSendOperation::ReadDecoderSettings() {
-  const auto memory = std::make_unique<TMemoryRead>();
-  const TLinkResult result = Link_.ReadDecoderMemory(false, *memory);
-  if (result == lrOK) {
-    Decoder_ = DecodeSettingsBlock(memory->Settings, Config_.DecoderType(), Config_.DecoderSeries());
-    HaveDecoderSettings_ = true;
-  }
-  return result;
 }
 
 // The frame opens with the decoder's current code; its reply is not examined.
@@ -327,6 +428,7 @@ TLinkResult TSendOperation::SetManagementCode() {
   } else {
     Exchange(LongCodeAt, LongFrameSize);
   }
+  CountWritten(1);
   return lrOK;
 }
 
@@ -345,7 +447,7 @@ TLinkResult TSendOperation::SendSettings() {
 bool TSendOperation::DecoderHoldsOption(int location) const {
   for (const TOptionLocation &option : OptionLocations)
     if (option.Location == location)
-      return Config_.Settings.*option.Setting == Decoder_.*option.Decoded;
+      return Values().Settings.*option.Setting == Decoder_.*option.Decoded;
   return false;
 }
 
@@ -360,9 +462,9 @@ TLinkResult TSendOperation::SendOptions() {
     Link_.StepProgress();
     // Locations 92 to 97 hold nothing; a QOR1 keeps its own DTA choice.
     const TOptionSetting *option = OptionAtLocation(location);
-    if (option == nullptr || !DecoderTakesOption(Config_, option->Choice) || DecoderHoldsOption(location))
+    if (option == nullptr || !DecoderTakesOption(Values(), option->Choice) || DecoderHoldsOption(location))
       continue;
-    Frame_[OptionValueAt] = OptionLocationByte(location, Config_.Settings, Config_.DecoderType());
+    Frame_[OptionValueAt] = OptionLocationByte(location, Values().Settings, Config_.DecoderType());
     result = SendOption();
   }
   return result;
@@ -372,6 +474,7 @@ TLinkResult TSendOperation::SendOption() {
   for (;;) {
     if (Exchange(0, ShortFrameSize) == SignalAccepted) {
       Accepted_ = true;
+      CountWritten(1);
       return lrOK;
     }
     if (Accepted_ || !IsEarlyRevision())
@@ -391,7 +494,7 @@ TLinkResult TSendOperation::SendOutputs() {
   TLinkResult result = lrOK;
   for (int k = 1; k <= outputs && result == lrOK; ++k) {
     Frame_[OutputNumberAt] = static_cast<std::uint8_t>(k);
-    const TOutputSettings &model = Config_.Settings.Output[static_cast<std::size_t>(k - 1)];
+    const TOutputSettings &model = Values().Settings.Output[static_cast<std::size_t>(k - 1)];
     const TDecodedOutput &decoder = Decoder_.Output[static_cast<std::size_t>(k - 1)];
     for (const TOutputField &field : OutputFields) {
       if (result != lrOK)
@@ -400,10 +503,13 @@ TLinkResult TSendOperation::SendOutputs() {
       Frame_[LongCommandAt] = static_cast<std::uint8_t>(0x80 + j);
       Link_.StepProgress();
       const int value = OutputValue(field, model);
-      if (!force && value == decoder.Value(j))
+      const bool differs = value != decoder.Value(j);
+      if (!force && !differs)
         continue;
       Frame_.Set(OutputValueAt, OutputLocationBytes(j, value));
       result = SendOutputSetting(j);
+      if (result == lrOK && differs)
+        CountWritten(1);
       force = false; // an early QOR2 needs only its first setting sent unasked
     }
   }
@@ -483,6 +589,44 @@ TLinkResult TSendOperation::SendUserFrameSeries3(int length) {
   return reply.Ended && !reply.Holder ? lrOK : lrCodesError;
 }
 
+// --- The plan's user writes ---------------------------------------------------------------
+
+TLinkResult TSendOperation::SendPlannedUsers() {
+  Link_.SetReadTimeout(SettingTimeout);
+  Link_.DrainInput();
+  return IsSeries3() ? SendPlannedUsersSeries3() : SendPlannedUsersLong();
+}
+
+TLinkResult TSendOperation::SendPlannedUsersSeries3() {
+  const TDecoderType type = Config_.DecoderType();
+  for (const std::span<const TUserWrite> frame : PairUserWrites(Plan_->UserWrites)) {
+    const int slot = frame.front().Slot;
+    Frame_[0] = frame.size() == 2 ? DoubleFrameStart : ShortFrameStart;
+    Frame_[ShortMarkerAt] = HighByte(slot);
+    Frame_[ShortCommandAt] = LowByte(slot);
+    Frame_.Set(ShortDataAt, EncodeUserRecord(frame.front().Record, type));
+    if (frame.size() == 2)
+      Frame_.Set(DoubleSecondAt, EncodeUserRecord(frame.back().Record, type));
+    for (std::size_t i = 0; i < frame.size(); ++i)
+      Link_.StepProgress();
+    if (const TLinkResult result = SendUserFrameSeries3(frame.size() == 2 ? DoubleFrameSize : ShortFrameSize);
+        result != lrOK)
+      return result;
+    CountWritten(frame.size());
+  }
+  return lrOK;
+}
+
+TLinkResult TSendOperation::SendPlannedUsersLong() {
+  Frame_.Set(LongCodeAt, ModelCode());
+  for (const TUserWrite &write : Plan_->UserWrites) {
+    if (const TLinkResult result = SendRecordLong(write.Slot, write.Record); result != lrOK)
+      return result;
+    CountWritten(1);
+  }
+  return lrOK;
+}
+
 TLinkResult TSendOperation::ClearCodesLong() {
   Frame_[LongMarkerAt] = 0xFF;
   Frame_[LongCommandAt] = kcClearCodes;
@@ -506,13 +650,19 @@ TLinkResult TSendOperation::SendCodesLong() {
 
 // A series 1 has no clear command, so it gets every slot, blanks included.
 TLinkResult TSendOperation::SendSlotLong(int slot) {
+  if (!IsSeries1() && Slot(slot).IsBlank()) {
+    Link_.StepProgress();
+    return lrOK;
+  }
+  return SendRecordLong(slot, Slot(slot));
+}
+
+TLinkResult TSendOperation::SendRecordLong(int slot, const TUserCode &user) {
   for (int sends = 1;; ++sends) {
     Link_.StepProgress();
-    if (!IsSeries1() && Slot(slot).IsBlank())
-      return lrOK;
     Frame_[LongMarkerAt] = HighByte(slot);
     Frame_[LongCommandAt] = LowByte(slot);
-    Frame_.Set(LongDataAt, EncodeUserRecord(Slot(slot), Config_.DecoderType()));
+    Frame_.Set(LongDataAt, EncodeUserRecord(user, Config_.DecoderType()));
     const std::optional<std::uint8_t> reply =
         Exchange(LongCodeAt, LongFrameSize, UserFrameTimeout, BlockByteTimeout);
     if (reply == SignalAccepted)
@@ -544,29 +694,43 @@ bool TSendOperation::ClearHolder(std::uint8_t high, std::uint8_t low) {
 } // namespace
 
 TLinkResult SendToDecoder(TDecoderConfiguration &config, IComPort &port, IClock &clock, ILinkHost &host,
-                          bool settings, bool users, const TSendSafeguards &safeguards) {
+                          bool settings, bool users, const TSendSafeguards &safeguards,
+                          const TSendRequest &request) {
   host.SetProgress(0);
-  host.SetProgressMax(SendProgressMax(config, settings, users));
+  host.SetProgressMax(ReadProgressMax(config));
   host.SetBusy(true);
 
   const TDecoderConfiguration before = config;
-  TSendOperation operation(config, port, clock, host, settings, users, safeguards, before);
+  TSendOperation operation(config, port, clock, host, settings, users, safeguards, request, before);
   const TLinkResult result = operation.Run(OpenLinkPort(port));
 
   CloseLinkPort(port);
   host.SetBusy(false);
   host.SetProgress(0);
   host.RestoreStatusText();
+  if (result == lrOK && !operation.FinalPhase().empty())
+    host.ShowPhase(operation.FinalPhase());
   // Refusing to send to another decoder keeps the settings as they were: identification would
   // have folded them to the decoder found (type, series, an edge egress made a level).
   if (operation.MismatchRefused())
     config = before;
-  // Only identification changes the model here; let the window show the found decoder.
+  // Identification, and a Send that kept changes made at the decoder, change the model.
   if (!(config == before))
     host.ModelChanged();
-  if (operation.Message())
+  if (operation.Message()) {
     host.ShowLinkResult(result, *operation.Message());
-  else
+  } else if (!operation.PartialNote().empty()) {
+    TLinkMessage message =
+        LinkResultMessage(result, port.PortName(), result == lrPortError ? port.OpenFailureReason() : "");
+    message.Text += "\n\n" + operation.PartialNote();
+    host.ShowLinkResult(result, message);
+  } else {
     ShowLinkFailure(host, result, port);
+  }
   return result;
+}
+
+TLinkResult SendToDecoder(TDecoderConfiguration &config, IComPort &port, IClock &clock, ILinkHost &host,
+                          bool settings, bool users, const TSendSafeguards &safeguards) {
+  return SendToDecoder(config, port, clock, host, settings, users, safeguards, TSendRequest{});
 }

@@ -165,6 +165,8 @@ void TVirtualDecoder::HandleFrame(std::span<const std::uint8_t> frame) {
     Frames_.push_back({std::vector<std::uint8_t>(frame.begin(), frame.end()), ok});
   if (!ok)
     return; // a garbled frame gets no answer
+  if (Cut_ || CutsTheLine(frame))
+    return;
   switch (frame.size()) {
   case LongLength:
     HandleLongFrame(frame);
@@ -176,6 +178,27 @@ void TVirtualDecoder::HandleFrame(std::span<const std::uint8_t> frame) {
     HandleDoubleFrame(frame);
     break;
   }
+}
+
+// A user record, a setting, the management code or the clearing: what a Send writes.
+bool TVirtualDecoder::IsWriteFrame(std::span<const std::uint8_t> frame) {
+  const std::size_t markerAt = frame.size() == LongLength ? 5 : 1;
+  if (frame.size() == DoubleLength || frame[markerAt] != CommandMarker)
+    return true;
+  const std::uint8_t command = frame[markerAt + 1];
+  const bool isSetting = (command >= 0x80 && command <= 0x89) || (command >= 0x90 && command <= 0x99);
+  return isSetting || command == SetCode || command == ClearAll;
+}
+
+// Counts the write frames; the one after the last that the cut lets through finds the line dead.
+bool TVirtualDecoder::CutsTheLine(std::span<const std::uint8_t> frame) {
+  if (Options_.CutAfter < 0 || !IsWriteFrame(frame))
+    return false;
+  if (WritesTaken_ >= Options_.CutAfter)
+    Cut_ = true;
+  else
+    ++WritesTaken_;
+  return Cut_;
 }
 
 void TVirtualDecoder::HandleLongFrame(std::span<const std::uint8_t> frame) {

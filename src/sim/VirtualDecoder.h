@@ -28,6 +28,9 @@ struct TVirtualDecoderOptions {
   int DropSlot = -1;                       // answers for this user slot's frame but leaves the slot as it was
   int AlterSlot = -1;                      // stores another code (its first digit changed) in this user slot
   bool IgnoreManagementCodeChange = false; // answers the change but keeps the old code
+  // A cable pulled mid-Send: after this many write frames (users, settings, the management
+  // code, the clearing) the decoder takes nothing more and answers nothing; -1 never.
+  int CutAfter = -1;
 };
 
 // One frame the decoder took off the line, with whether its checksum was right.
@@ -86,6 +89,14 @@ public:
   // Set whenever a frame changed the memory; the owner clears it once it has saved.
   bool MemoryChanged() const { return MemoryChanged_; }
   void ClearMemoryChanged() { MemoryChanged_ = false; }
+  // The cable plugged back in after a cut: the decoder answers again, and takes CutAfter more
+  // write frames before the next cut (-1: none).
+  void Reconnect(int cutAfter = -1) {
+    Cut_ = false;
+    WritesTaken_ = 0;
+    Options_.CutAfter = cutAfter;
+  }
+  bool IsCut() const { return Cut_; }
 
   // --- keypad entries, as the KEB passes them on during Bulk Add ---
   // Queues one entry ("0"-"9", "*", "#") in the KEB's byte form ending with "="; false (and
@@ -111,6 +122,8 @@ private:
   void TakeByte(std::uint8_t byte);
   int FrameLength() const;
   void HandleFrame(std::span<const std::uint8_t> frame);
+  static bool IsWriteFrame(std::span<const std::uint8_t> frame);
+  bool CutsTheLine(std::span<const std::uint8_t> frame);
   void HandleLongFrame(std::span<const std::uint8_t> frame);
   void HandleShortFrame(std::span<const std::uint8_t> frame);
   void HandleDoubleFrame(std::span<const std::uint8_t> frame);
@@ -148,7 +161,9 @@ private:
   std::uint32_t OutputDelay_ = 0;
 
   std::vector<std::uint8_t> Pending_; // the frame being received
-  bool Session_ = false;              // a connect was accepted since the line opened
+  bool Cut_ = false;
+  int WritesTaken_ = 0;
+  bool Session_ = false; // a connect was accepted since the line opened
   TTransfer Transfer_ = TTransfer::None;
   int HeaderAttempt_ = 0;
   int UserBlock_ = 0;

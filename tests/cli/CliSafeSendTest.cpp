@@ -56,7 +56,7 @@ TEST_P(CliWriteFaultTest, ExitsWith8NamingTheItemOnStandardError) {
   const QString file = WriteConfig("send.qor", Config(c.Decoder));
   const TRunResult send = RunCliProgram({"send", "--port", sim.Path(), file});
   EXPECT_EQ(send.ExitCode, 8) << send.Err.constData();
-  EXPECT_TRUE(send.Out.isEmpty());
+  EXPECT_EQ(send.Out.count('\n'), 1) << "only the plan's summary line: " << send.Out.constData();
   EXPECT_EQ(send.Err, QByteArray("The decoder does not hold what was sent.\n\n") + c.Difference + "\n");
 
   // Without the check the same fault goes unnoticed: the reason the check is on by default.

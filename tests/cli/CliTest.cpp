@@ -232,7 +232,8 @@ TEST_P(CliDecoderTest, SendThenGetRoundTrips) {
   const TRunResult send =
       RunCliProgram(QStringList{"send", "--port", sim.Path()} + sendOptions + QStringList{file});
   ASSERT_EQ(send.ExitCode, 0) << send.Err.constData();
-  EXPECT_TRUE(send.Out.isEmpty());
+  // Only the plan's summary line.
+  EXPECT_EQ(send.Out.count('\n'), 1) << send.Out.constData();
 
   const QString out = PathOf("got.qor");
   const TRunResult get = RunCliProgram({"get", "--port", sim.Path(), "--output", out});

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TBytes WithSum(TBytes frame) {
@@ -48,7 +50,7 @@ protected:
     Decoder.Settings = SettingsBlockFor(settings, Decoder.Type, settings.Series2Compatibility != 0);
   }
   TLinkResult Send(bool settings, bool users) {
-    return SendToDecoder(Config, Port, Clock, Host, settings, users);
+    return SendToDecoder(Config, Port, Clock, Host, settings, users, {}, TSendRequest{nullptr, Full});
   }
 
   std::vector<TBytes> Frames(TFrameKind kind) const { return Decoder.FramesOf(kind); }
@@ -88,6 +90,7 @@ protected:
   TRecordingHost Host{&Port};
   TDecoderConfiguration Config;
   TFakeDecoder Decoder;
+  bool Full = false; // the Send that clears the codes and writes them all
 };
 
 // --- Settings -----------------------------------------------------------------------------
@@ -115,17 +118,19 @@ TEST_P(UnchangedSettingsTest, SendsNoSettingTheDecoderHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Revisions, UnchangedSettingsTest,
                          ::testing::Values(TUnchangedCase{"QOR2RevisionC", TDecoderType::QOR2, 'c', {}},
-                                           TUnchangedCase{"QOR2RevisionB", TDecoderType::QOR2, 'b', {0x80}},
-                                           TUnchangedCase{"QOR2RevisionA", TDecoderType::QOR2, 'a', {0x80}},
-                                           TUnchangedCase{
-                                               "QOR2WithoutRevision", TDecoderType::QOR2, 0, {0x80}},
+                                           TUnchangedCase{"QOR2RevisionB", TDecoderType::QOR2, 'b', {}},
+                                           TUnchangedCase{"QOR2RevisionA", TDecoderType::QOR2, 'a', {}},
+                                           TUnchangedCase{"QOR2WithoutRevision", TDecoderType::QOR2, 0, {}},
                                            TUnchangedCase{"QOR1RevisionA", TDecoderType::QOR1, 'a', {}}),
                          CaseName);
 
+// A Send with nothing to write sends nothing, an early QOR2 included; one with settings to write
+// sends an early QOR2 location 80 of output 1 first, as it is.
 TEST_F(SendToDecoderTest, EarlyQOR2SendsLocation80OfOutput1AsItIs) {
   SetDecoder(Qor2Series3, 'b');
+  Config.Settings.Output[1].ELCTime = "200";
   ASSERT_EQ(Send(true, false), lrOK);
-  ASSERT_EQ(Frames(TFrameKind::OutputSetting).size(), 1u);
+  ASSERT_EQ(Frames(TFrameKind::OutputSetting).size(), 2u);
   EXPECT_EQ(Frames(TFrameKind::OutputSetting)[0], WithSum({0xEC, 0xFF, 0x80, 0x01, 0x01, 0x00, 0x00, 0x00}));
 }
 
@@ -182,8 +187,13 @@ TEST_F(SendToDecoderTest, Series3ManagementCodeAndOptionFramesByteForByte) {
                                         }));
   ASSERT_EQ(Frames(TFrameKind::OutputSetting).size(), 1u);
   EXPECT_EQ(Frames(TFrameKind::OutputSetting)[0], WithSum({0xEC, 0xFF, 0x85, 0x01, 0x01, 0x2C, 0x78, 0x9F}));
-  // The management code goes first of all.
-  EXPECT_EQ(Decoder.Frames[4].first, TFrameKind::SetManagementCode); // after connect, identify, read, 'D'
+  // The management code goes first of all writes.
+  const auto firstWrite = std::find_if(Decoder.Frames.begin(), Decoder.Frames.end(), [](const auto &frame) {
+    return frame.first == TFrameKind::SetManagementCode || frame.first == TFrameKind::Option ||
+           frame.first == TFrameKind::OutputSetting;
+  });
+  ASSERT_NE(firstWrite, Decoder.Frames.end());
+  EXPECT_EQ(firstWrite->first, TFrameKind::SetManagementCode);
 }
 
 TEST_F(SendToDecoderTest, CompatibilityEnabledWritesOnlyLocation99) {
@@ -277,7 +287,9 @@ TEST_F(SendToDecoderTest, RefusalAfterAnAcceptedSettingIsASettingsError) {
   EXPECT_EQ(Send(true, false), lrSettingsError);
   EXPECT_EQ(Host.ProgramModeQuestions, 0);
   ASSERT_EQ(Host.Shown.size(), 1u);
-  EXPECT_EQ(Host.Shown[0].Message.Text, "Error programming new settings.\n\nTry again.");
+  EXPECT_EQ(Host.Shown[0].Message.Text,
+            "Error programming new settings.\n\nTry again.\n\nThe decoder took 1 of 2 changes. Send again to "
+            "finish: only what is still missing will be sent.");
   EXPECT_EQ(Host.Shown[0].Message.Caption, "Programming Error");
 }
 
@@ -317,7 +329,9 @@ TEST_F(SendToDecoderTest, EarlyQOR2RefusingLocation88AfterAnAcceptedOneIsTakenAs
 
 // --- Codes --------------------------------------------------------------------------------
 
+// The full Send.
 TEST_F(SendToDecoderTest, Series3UploadPairsFilledSlotsAndSkipsBlanks) {
+  Full = true;
   Config.UserCodes[0] = {"111", omMomentary, omToggle};
   Config.UserCodes[1] = {"222", omToggle, omDisabled};
   Config.UserCodes[2] = {"333", omMomentary, omMomentary};
@@ -333,7 +347,9 @@ TEST_F(SendToDecoderTest, Series3UploadPairsFilledSlotsAndSkipsBlanks) {
   EXPECT_EQ(users[1], WithSum(Concat({{0xEC, 0x00, 0x02}, Record(Config.UserCodes[2], TDecoderType::QOR2)})));
 }
 
+// The full Send.
 TEST_F(SendToDecoderTest, Series3UploadPairsUpToTheLastSlotInUse) {
+  Full = true;
   SetDecoder(Qor1Series3, 'c'); // 600 users
   Config.UserCodes[597].Code = "597";
   Config.UserCodes[598].Code = "598";
@@ -346,7 +362,7 @@ TEST_F(SendToDecoderTest, Series3UploadPairsUpToTheLastSlotInUse) {
   EXPECT_EQ((TBytes{users[0][1], users[0][2]}), (TBytes{0x02, 0x55}));
   EXPECT_EQ(users[1][0], 0xEC);
   EXPECT_EQ((TBytes{users[1][1], users[1][2]}), (TBytes{0x02, 0x57}));
-  EXPECT_EQ(Host.Forward, 2 + 48 + 1 + 600);
+  EXPECT_EQ(Host.Forward, 2 + 48 + 1 + 12 * UserBlockSize + 600); // the read, then a step a slot
 }
 
 TEST_F(SendToDecoderTest, Series3UserReplySkipsBytesUntilF) {
@@ -384,22 +400,26 @@ INSTANTIATE_TEST_SUITE_P(Replies, Series3HeldCodeTest,
                                            TSeries3HeldCase{"NumberCutShort", {']', 0x00}}),
                          CaseName);
 
+// The full Send.
 TEST_F(SendToDecoderTest, Series1UploadSendsEverySlotWithoutClearing) {
+  Full = true;
   SetDecoder(Qor2Series1, 0);
   Config.UserCodes[0] = {"123", omMomentary, omToggle};
   ASSERT_EQ(Send(false, true), lrOK);
   EXPECT_TRUE(Frames(TFrameKind::ClearCodes).empty());
-  EXPECT_TRUE(Frames(TFrameKind::ReadMemory).empty());
   EXPECT_TRUE(Frames(TFrameKind::SetManagementCode).empty());
   const std::vector<TBytes> users = UserFrames();
   ASSERT_EQ(users.size(), 400u);
   EXPECT_EQ(users[0], WithSum(Concat({{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00},
                                       Record(Config.UserCodes[0], TDecoderType::QOR2)})));
   EXPECT_EQ(users[399], WithSum({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0}));
-  EXPECT_EQ(Host.MaxHistory, (std::vector<int>{851, 451, 402}));
+  // The read of the decoder the model names, then the writes from where the read ended.
+  EXPECT_EQ(Host.MaxHistory, (std::vector<int>{2051, 2051, 2451}));
 }
 
+// The full Send.
 TEST_F(SendToDecoderTest, Series2UploadClearsThenSendsUsedSlots) {
+  Full = true;
   SetDecoder(Qor1Series2, 0);
   Config.UserCodes[7] = {"777", omToggle, omToggle};
   ASSERT_EQ(Send(false, true), lrOK);
@@ -411,7 +431,9 @@ TEST_F(SendToDecoderTest, Series2UploadClearsThenSendsUsedSlots) {
   EXPECT_EQ(users[0], WithSum({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x07, 0x77, 0x7F, 0xFF, 0xFF, 0xF2}));
 }
 
+// The full Send.
 TEST_F(SendToDecoderTest, ReadTimeoutsOfTheCodeSteps) {
+  Full = true;
   SetDecoder(Qor1Series2, 0);
   Config.UserCodes[0].Code = "123";
   ASSERT_EQ(Send(false, true), lrOK);
@@ -423,7 +445,9 @@ TEST_F(SendToDecoderTest, ReadTimeoutsOfTheCodeSteps) {
   EXPECT_EQ(Port.Reads.back().Constant, 1200);
 }
 
+// The full Send.
 TEST_F(SendToDecoderTest, Series3CodeTimeouts) {
+  Full = true;
   Config.UserCodes[0].Code = "123";
   ASSERT_EQ(Send(false, true), lrOK);
   const std::vector<std::int32_t> &set = Port.ConstantsSet;
@@ -437,6 +461,7 @@ protected:
   void SetUp() override {
     SetDecoder(Qor2Series2, 0);
     Config.UserCodes[0] = {"123", omMomentary, omMomentary};
+    Full = true;
   }
   // Replies to the frames of slot 0 from the list, then 'F'; clearings get ClearReply.
   void Replies(std::vector<TBytes> slot0, TBytes clearReply = {'F'}) {
@@ -516,6 +541,7 @@ class SendFailureTest : public SendToDecoderTest, public ::testing::WithParamInt
 public:
   void Identity(TSampleDecoder decoder, char revision) { SetDecoder(decoder, revision); }
   void Holds(const TDecoderSettings &settings) { DecoderHolds(settings); }
+  void SendsEverything() { Full = true; }
 };
 
 TEST_P(SendFailureTest, EndsWithTheResultAndLeavesTheModel) {
@@ -538,14 +564,25 @@ TEST_P(SendFailureTest, EndsWithTheResultAndLeavesTheModel) {
     return;
   }
   ASSERT_EQ(Host.Shown.size(), 1u);
+  // A Send stopped while writing adds how far it got.
   const TLinkMessage expected = LinkResultMessage(c.Result, "COM3");
-  EXPECT_EQ(Host.Shown[0].Message.Text, expected.Text);
+  EXPECT_EQ(Host.Shown[0].Message.Text.substr(0, expected.Text.size()), expected.Text);
   EXPECT_EQ(Host.Shown[0].Message.Caption, expected.Caption);
   EXPECT_FALSE(Host.Shown[0].PortOpen); // the port closes before the message
   EXPECT_FALSE(Host.Shown[0].Busy);
 }
 
 using TArrange = std::function<void(SendToDecoderTest &, TScriptedPort &, TFakeDecoder &, TRecordingHost &)>;
+
+// The full Send, its clearing answered so.
+TArrange ClearReply(TBytes reply) {
+  return [reply](SendToDecoderTest &fixture, TScriptedPort &, TFakeDecoder &d, TRecordingHost &) {
+    static_cast<SendFailureTest &>(fixture).SendsEverything();
+    d.WriteReply = [reply](const TBytes &, TFrameKind kind) {
+      return kind == TFrameKind::ClearCodes ? reply : TBytes{'F'};
+    };
+  };
+}
 
 TArrange ReplyTo(TFrameKind which, TBytes reply) {
   return [which, reply](SendToDecoderTest &, TScriptedPort &, TFakeDecoder &d, TRecordingHost &) {
@@ -600,9 +637,8 @@ INSTANTIATE_TEST_SUITE_P(
                            d.WriteReply = [](const TBytes &, TFrameKind) { return TBytes{'B'}; };
                          },
                          lrCancelled},
-        TSendFailureCase{"ClearNotAnsweredF", false, true, ReplyTo(TFrameKind::ClearCodes, {'X'}),
-                         lrUnknownError},
-        TSendFailureCase{"ClearSilent", false, true, ReplyTo(TFrameKind::ClearCodes, {}), lrUnknownError},
+        TSendFailureCase{"ClearNotAnsweredF", false, true, ClearReply({'X'}), lrUnknownError},
+        TSendFailureCase{"ClearSilent", false, true, ClearReply({}), lrUnknownError},
         TSendFailureCase{"UserFrameRefused", false, true, ReplyTo(TFrameKind::User, {'B'}), lrCodesError},
         TSendFailureCase{"UserFrameSilent", false, true, ReplyTo(TFrameKind::User, {}), lrCodesError},
         TSendFailureCase{"LineVanishesInTheSettings", true, true,
@@ -620,18 +656,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SendToDecoderTest, Series1AnsweredYesSendsJustTheCodes) {
   SetDecoder(Qor2Series1, 0);
   Config.Settings.Output[0].ELCTime = "99";
+  Config.UserCodes[5].Code = "555";
   Host.Series1Answers = {ILinkHost::TAnswer::Yes};
   ASSERT_EQ(Send(true, true), lrOK);
   EXPECT_EQ(Host.Series1Questions, 1);
   EXPECT_TRUE(SettingLocations().empty());
-  EXPECT_EQ(UserFrames().size(), 400u);
+  EXPECT_EQ(UserFrames().size(), 1u);
 }
 
-TEST_F(SendToDecoderTest, ProgressMaximumFromTheModel) {
+// The read of the decoder the model names; once the plan is made, its writes from there.
+TEST_F(SendToDecoderTest, ProgressMaximumFromTheReadAndThePlan) {
   Config.UserCodes[0].Code = "123";
   ASSERT_EQ(Send(true, true), lrOK);
-  EXPECT_EQ(Host.MaxHistory.front(), 51 + 30 + 800);
-  EXPECT_EQ(Host.Max, 881);
+  EXPECT_EQ(Host.MaxHistory.front(), 51 + 16 * UserBlockSize);
+  EXPECT_EQ(Host.Max, Host.Peak);
+  EXPECT_EQ(Host.Back, 0);
   EXPECT_EQ(Host.Position, 0);
 }
 

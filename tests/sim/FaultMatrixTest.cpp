@@ -249,10 +249,8 @@ int IndexOf(const TCase &c) {
     return pick(locations.front(), locations[locations.size() / 2], locations.back());
   }
   case UserFrame:
-    // A series 1 is sent every slot, blanks included; the others the filled slots, which on a
-    // series 3 go two to a frame from slot 0.
-    if (kind.Series == TDecoderSeries::Series1)
-      return pick(0, 200, 399);
+    // Only the slots that differ from the factory decoder are sent, which on a series 3 go two
+    // to a frame from slot 0.
     return pick(0, 4, SendUsers - 1);
   case HeaderByte:
     return 0;
@@ -350,7 +348,8 @@ struct TRun {
   int FaultsUnused = 0;
 };
 
-TRun RunOnce(TOperation op, const TKindInfo &kind, const TSimFaultSpec *fault) {
+// full: the Send that clears the decoder's codes and writes them all.
+TRun RunOnce(TOperation op, const TKindInfo &kind, const TSimFaultSpec *fault, bool full) {
   TSimulatedLine line(kind.Options());
   if (op == Get)
     FillDecoder(line.Decoder());
@@ -361,7 +360,8 @@ TRun RunOnce(TOperation op, const TKindInfo &kind, const TSimFaultSpec *fault) {
   TRun run;
   run.Model = op == Get ? GetModel(kind) : SendModel(kind);
   run.Result = op == Get ? GetFromDecoder(run.Model, line.Port(), line.Clock(), host, true, true)
-                         : SendToDecoder(run.Model, line.Port(), line.Clock(), host, true, true);
+                         : SendToDecoder(run.Model, line.Port(), line.Clock(), host, true, true, {},
+                                         TSendRequest{nullptr, full});
   run.Milliseconds = line.Clock().Milliseconds();
   run.PortClosed = !line.Port().Connected();
   run.OpenCount = line.Port().OpenCount();
@@ -404,7 +404,9 @@ TEST_P(FaultMatrixTest, EndsWithTheRulesResultInTimeWithThePortClosed) {
   const TKindInfo &kind = InfoOf(c.Kind);
   const TRow &row = c.Row;
 
-  const TRun before = RunOnce(row.Operation, kind, nullptr);
+  // Only the full Send clears the codes.
+  const bool full = row.Step == ClearCodes;
+  const TRun before = RunOnce(row.Operation, kind, nullptr, full);
   ASSERT_EQ(before.Result, lrOK) << "the same run without the fault must succeed";
 
   TSimFaultSpec fault{.Step = row.Step,
@@ -412,7 +414,7 @@ TEST_P(FaultMatrixTest, EndsWithTheRulesResultInTimeWithThePortClosed) {
                       .Index = IndexOf(c),
                       .Output = row.Step == SettingLocation && IndexOf(c) < 90 ? 1 : 0,
                       .Times = row.Times};
-  const TRun run = RunOnce(row.Operation, kind, &fault);
+  const TRun run = RunOnce(row.Operation, kind, &fault, full);
 
   EXPECT_EQ(run.Result, row.Expected);
   EXPECT_EQ(run.FaultsUnused, 0) << "the fault never struck: the case tests nothing";

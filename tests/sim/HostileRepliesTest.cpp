@@ -40,7 +40,10 @@ protected:
     Config.UserCodes[3] = {"3333", omToggle, omDisabled};
   }
   static TVirtualDecoderOptions Options() {
-    return {.Type = TDecoderType::QOR2, .Series = TDecoderSeries::Series3, .Revision = 'c', .ShortIdentify = GetParam().ShortIdentify};
+    return {.Type = TDecoderType::QOR2,
+            .Series = TDecoderSeries::Series3,
+            .Revision = 'c',
+            .ShortIdentify = GetParam().ShortIdentify};
   }
 
   TLinkResult Run() {
@@ -115,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, GarbledIdentifyTest, testing::ValuesIn(Garbled
 
 struct THeldCodeCase {
   const char *Name;
-  int Holder;    // the first slot with the code: it is stored
-  int Duplicate; // a later slot with the same code: the decoder refuses it
+  int Holder;    // the slot the decoder names as holding the code
+  int Duplicate; // a slot the Send writes: the decoder refuses it
   int Neighbour; // a filled slot that pairs with one of them in a double frame, or -1
 };
 
@@ -130,11 +133,18 @@ TEST_P(Series3HeldCodeTest, TheCodeIsNotStoredAndTheSendFailsWithTheCodesError) 
   TDecoderConfiguration config;
   Qor2Series3.ApplyTo(config);
   config.DecoderRevision = "'c'";
-  config.UserCodes[static_cast<std::size_t>(c.Holder)].Code = "2468";
-  config.UserCodes[static_cast<std::size_t>(c.Duplicate)].Code = "2468";
+  // The decoder holds the code already; the Send, which writes only the other slots, is told
+  // that its frame's code is held.
+  line.Decoder().Memory().SetUser(c.Holder, "2468", omMomentary, omMomentary);
+  config.UserCodes[static_cast<std::size_t>(c.Holder)] = {"2468", omMomentary, omMomentary};
+  config.UserCodes[static_cast<std::size_t>(c.Duplicate)].Code = "2469";
   if (c.Neighbour >= 0)
     config.UserCodes[static_cast<std::size_t>(c.Neighbour)].Code = "1357";
   config.UserCodes[790].Code = "7900"; // after the duplicate: must not be reached
+  line.Decoder().AddFault({.Step = TSimStep::UserFrame,
+                           .Fault = TSimFault::HeldByOther,
+                           .Index = c.Duplicate,
+                           .OtherSlot = c.Holder});
 
   EXPECT_EQ(SendToDecoder(config, line.Port(), line.Clock(), host, false, true), lrCodesError);
   EXPECT_EQ(host.Results(), std::vector<TLinkResult>{lrCodesError});

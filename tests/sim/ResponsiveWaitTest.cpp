@@ -50,6 +50,7 @@ struct TWaitCase {
   TLinkResult Expected;
   std::uint32_t AtLeastMs; // the run took this long: the wait really happened
   TSendSafeguards Safeguards{};
+  bool Full = true; // the Send that clears the codes and writes them all
 };
 
 // The window may go 50 ms without processing its events. Its host lets up to 15 ms pass
@@ -68,6 +69,9 @@ const TWaitCase WaitCases[] = {
      TSimFaultSpec{.Step = TSimStep::UserFrame, .Fault = TSimFault::NoReply}, lrCodesError, 1200},
     {"SafeSendToASeries2TakingTenSecondsToClear", TDecoderSeries::Series2, 10000, std::nullopt, lrOK, 10000,
      TSendSafeguards{.Backup = true, .CheckIdentity = true, .Verify = true}},
+    // Writing only what differs, nothing is cleared and so nothing is waited for.
+    {"Series2TakingTenSecondsToClearIsNotCleared", TDecoderSeries::Series2, 10000, std::nullopt, lrOK, 0,
+     TSendSafeguards{.Backup = false, .CheckIdentity = true, .Verify = true}, false},
 };
 
 class ResponsiveWaitTest : public ::testing::TestWithParam<TWaitCase> {};
@@ -90,10 +94,15 @@ TEST_P(ResponsiveWaitTest, SendUsersOnlyProcessesEventsThroughoutItsWaits) {
   TPassTimesHost host(line.Clock());
 
   const std::uint32_t start = line.Clock().TickCount();
-  EXPECT_EQ(SendToDecoder(config, line.Port(), line.Clock(), host, false, true, c.Safeguards), c.Expected);
+  EXPECT_EQ(SendToDecoder(config, line.Port(), line.Clock(), host, false, true, c.Safeguards,
+                          TSendRequest{nullptr, c.Full}),
+            c.Expected);
   const std::uint32_t end = line.Clock().TickCount();
 
   EXPECT_GE(end - start, c.AtLeastMs);
+  if (!c.Full) {
+    EXPECT_LT(end - start, c.ClearDelayMs);
+  }
   EXPECT_LE(host.LongestGap(start, end), MaxLinkGapMs);
   if (c.Expected == lrOK) {
     EXPECT_EQ(line.Decoder().Memory().Code(19), "5019");

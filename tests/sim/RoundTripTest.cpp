@@ -440,7 +440,10 @@ TEST_P(FaultThroughSendTest, GivesTheResultOfItsSituation) {
   if (GetParam().Series == TDecoderSeries::Series3)
     model.DecoderRevision = "'c'"; // what identification sets; nothing else may change
   const TDecoderConfiguration before = model;
-  EXPECT_EQ(SendToDecoder(model, line.Port(), line.Clock(), host, true, true), GetParam().Expected);
+  // Only the full Send clears the codes.
+  const TSendRequest request{nullptr, GetParam().Fault.Step == TSimStep::ClearCodes};
+  EXPECT_EQ(SendToDecoder(model, line.Port(), line.Clock(), host, true, true, {}, request),
+            GetParam().Expected);
   EXPECT_EQ(model, before);
   EXPECT_FALSE(line.Port().Connected());
 }

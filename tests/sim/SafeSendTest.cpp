@@ -204,10 +204,13 @@ TEST(ReadBack, SendSettingsOnlyIsNotUpsetByAUserFault) {
 TEST(ReadBack, AReadBackThatFailsEndsTheSendWithItsResult) {
   const TVirtualDecoderOptions options = Decoder(TDecoderType::QOR2, TDecoderSeries::Series3);
   TSimulatedLine line(options);
-  line.Decoder().AddFault({TSimStep::UserBlock, TSimFault::CutReply, 3});
   TSafeguardHost host;
+  // The read before the writes goes through; the read-back after them is cut.
+  host.OnBackup = [&] { line.Decoder().AddFault({TSimStep::UserBlock, TSimFault::CutReply, 3}); };
   TDecoderConfiguration config = SettingsFor(options);
-  EXPECT_EQ(SendToDecoder(config, line.Port(), line.Clock(), host, true, true, VerifyOnly), lrDataError);
+  EXPECT_EQ(
+      SendToDecoder(config, line.Port(), line.Clock(), host, true, true, TSendSafeguards{true, false, true}),
+      lrDataError);
   ASSERT_EQ(host.Shown.size(), 1u);
   EXPECT_EQ(host.Shown.front().Result, lrDataError);
   EXPECT_EQ(line.Decoder().Memory().Code(399), "1399") << "the Send itself went through";
@@ -432,7 +435,7 @@ TEST(DecoderMismatch, ANativeFileToASeries3InCompatibilityAsksToo) {
 }
 
 // Where the counts agree the decoder's users are not read for the question.
-TEST(DecoderMismatch, TheSameUserCountAsksNothingAndReadsTheSettingsAlone) {
+TEST(DecoderMismatch, TheSameUserCountAsksNothing) {
   for (const bool compatibility : {false, true}) {
     SCOPED_TRACE(compatibility);
     TVirtualDecoderOptions options = Decoder(TDecoderType::QOR2, TDecoderSeries::Series3);
@@ -446,7 +449,6 @@ TEST(DecoderMismatch, TheSameUserCountAsksNothingAndReadsTheSettingsAlone) {
                             TSendSafeguards{false, true, false}),
               lrOK);
     EXPECT_TRUE(host.MismatchQuestions.empty());
-    EXPECT_EQ(line.Decoder().Signals(), std::vector<std::uint8_t>{'D'});
     EXPECT_EQ(line.Decoder().Memory().Code(0), "1234");
   }
 }

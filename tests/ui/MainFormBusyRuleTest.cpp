@@ -29,9 +29,10 @@ const TButtonCase ButtonCases[] = {
     {"GetButton", "Getting Settings and User Codes from QOR", 4050},
     {"GetSettingsButton", "Getting Settings from QOR", 50},
     {"GetUsersButton", "Getting User Codes from QOR", 4050},
-    {"SendButton", "Sending Settings and User Codes to QOR", 871},
-    {"SendSettingsButton", "Sending Settings to QOR", 71},
-    {"SendUsersButton", "Sending User Codes to QOR", 851},
+    // Every Send first reads the whole decoder (12 user blocks of a QOR1 series 3).
+    {"SendButton", "Sending Settings and User Codes to QOR", 3051},
+    {"SendSettingsButton", "Sending Settings to QOR", 3051},
+    {"SendUsersButton", "Sending User Codes to QOR", 3051},
 };
 
 } // namespace
