@@ -654,8 +654,15 @@ namespace {
 
 // Every successful Get keeps a backup of what it read.
 TLinkResult GetWithBackup(TDecoderConfiguration &config, IComPort &port, IClock &clock, ILinkHost &host,
-                          bool settings, bool users, const TSendSafeguards &) {
+                          bool settings, bool users, const TSendSafeguards &, const TSendRequest &) {
   return GetFromDecoder(config, port, clock, host, settings, users, true);
+}
+
+// A Send keeps the changes made at the decoder since the window's origin.
+TLinkResult SendChanges(TDecoderConfiguration &config, IComPort &port, IClock &clock, ILinkHost &host,
+                        bool settings, bool users, const TSendSafeguards &safeguards,
+                        const TSendRequest &request) {
+  return SendToDecoder(config, port, clock, host, settings, users, safeguards, request);
 }
 
 } // namespace
@@ -669,11 +676,11 @@ const std::array<TMain::TLinkButton, 6> &TMain::LinkButtonTable() {
       {"GetUsersButton", "Get Users Only", "Gets User Codes from QOR", QRect(264, 4, 117, 25),
        "Getting User Codes from QOR", &GetWithBackup, false, true, &TMain::GetUsersButton_},
       {"SendButton", "&Send Settings && Users", "Sends User Codes and Settings to QOR", QRect(4, 35, 117, 25),
-       "Sending Settings and User Codes to QOR", &SendToDecoder, true, true, &TMain::SendButton_},
+       "Sending Settings and User Codes to QOR", &SendChanges, true, true, &TMain::SendButton_},
       {"SendSettingsButton", "Send Settings Only", "Sends Settings to QOR", QRect(134, 35, 117, 25),
-       "Sending Settings to QOR", &SendToDecoder, true, false, &TMain::SendSettingsButton_},
+       "Sending Settings to QOR", &SendChanges, true, false, &TMain::SendSettingsButton_},
       {"SendUsersButton", "Send Users Only", "Sends User Codes to QOR", QRect(264, 35, 117, 25),
-       "Sending User Codes to QOR", &SendToDecoder, false, true, &TMain::SendUsersButton_},
+       "Sending User Codes to QOR", &SendChanges, false, true, &TMain::SendUsersButton_},
   }};
   return table;
 }
@@ -696,14 +703,15 @@ void TMain::RunLinkButton(const TLinkButton &row) {
   button->setFocus(Qt::OtherFocusReason);
 
   TMainLinkHost host({this, ProgressBar_, StatusPanel0_, [this] { return CurrentHint_; },
-                      [this] { ShowModel(); }, Preferences_.ReviewBeforeSend},
+                      [this] { ShowModel(); }, Preferences_.ReviewBeforeSend, Options_.ReviewSend},
                      CurrentBackupsFolder());
   IComPort &port = Options_.LinkPort ? *Options_.LinkPort : static_cast<IComPort &>(ComPort);
   IClock &clock = Options_.LinkClock ? *Options_.LinkClock : static_cast<IClock &>(SystemClock_);
   // A part the user had not changed stays in step whatever identification did to it.
   const bool settingsInStep = row.Settings || Config_.Settings == InStep_.Settings;
   const bool usersInStep = row.Users || Config_.UserCodes == InStep_.UserCodes;
-  if (row.Operation(Config_, port, clock, host, row.Settings, row.Users, SendSafeguards()) == lrOK) {
+  const TSendRequest request{.Origin = SendOrigin()};
+  if (row.Operation(Config_, port, clock, host, row.Settings, row.Users, SendSafeguards(), request) == lrOK) {
     MarkInStep(settingsInStep, usersInStep);
     // What the decoder now holds (a Send took over the changes it kept there).
     Origin_ = Config_;

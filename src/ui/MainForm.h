@@ -56,6 +56,9 @@ struct TMainOptions {
   // The print dialog's platform dialogs (printer set-up, font, PDF file); empty: the system's.
   TPrintFormHooks PrintHooks;
 
+  // The review before a Send; empty: the "Review Send" dialog.
+  std::function<ILinkHost::TReviewAnswer(QWidget *owner, const ILinkHost::TSendReview &review)> ReviewSend;
+
   // Get and Send talk through this port and clock instead of ComPort and the real clock.
   IComPort *LinkPort = nullptr;
   IClock *LinkClock = nullptr;
@@ -143,7 +146,7 @@ protected:
 
 private:
   using TLinkOperation = TLinkResult (*)(TDecoderConfiguration &, IComPort &, IClock &, ILinkHost &, bool,
-                                         bool, const TSendSafeguards &);
+                                         bool, const TSendSafeguards &, const TSendRequest &);
   // One Get or Send button: its place, texts and what it runs.
   struct TLinkButton {
     const char *Name;

@@ -126,6 +126,8 @@ void TMainLinkHost::ModelChanged() {
 ILinkHost::TReviewAnswer TMainLinkHost::ReviewSend(const TSendReview &review) {
   if (!Parts_.ReviewBeforeSend && !NeedsReview(review.Plan))
     return ILinkHost::ReviewSend(review);
+  if (Parts_.Reviewer)
+    return Parts_.Reviewer(Parts_.Window, review);
   return TReviewSendForm::Execute(Parts_.Window, review);
 }
 

@@ -16,6 +16,8 @@ class QWidget;
 // model-changed refresh.
 class TMainLinkHost : public ILinkHost {
 public:
+  // Shows the review and answers it; the window's tests put their own in its place.
+  using TReviewer = std::function<TReviewAnswer(QWidget *owner, const TSendReview &review)>;
   struct TParts {
     QWidget *Window = nullptr;
     QProgressBar *ProgressBar = nullptr;
@@ -25,6 +27,7 @@ public:
     // "Review before Send": off, the review shows only a plan that erases codes or has changes
     // made at the decoder.
     bool ReviewBeforeSend = true;
+    TReviewer Reviewer{}; // empty: the "Review Send" dialog
   };
   // backupsFolder: where KeepBackup writes; empty: the user's backups folder.
   explicit TMainLinkHost(TParts parts, QString backupsFolder = {});

@@ -7,15 +7,19 @@
 #include "files/Backups.h"
 #include "files/SettingsFile.h"
 #include "sim/SimComPort.h"
+#include "support/WhenShown.h"
+#include "ui/ReviewSendForm.h"
 #include "support/SampleDecoders.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 class MainWindowSafeSendTest : public MainWindowTest {
@@ -313,4 +317,60 @@ TEST_F(MainWindowSafeSendTest, AFileThatCannotBeReadLeavesTheOrigin) {
   TMain &main = Start();
   main.LoadSettingsFromFile(QDir(FilesDir.path()).filePath("missing.qor"));
   EXPECT_EQ(main.SendOrigin(), nullptr);
+}
+
+// Frames that only ask: connect, identify, the revision query and the read. Anything else the
+// decoder took writes.
+bool OnlyAsked(const std::vector<TReceivedFrame> &frames) {
+  return std::all_of(frames.begin(), frames.end(), [](const TReceivedFrame &frame) {
+    const std::vector<std::uint8_t> &b = frame.Bytes;
+    if (b.size() == 13) // long: management code, 0xFF, command
+      return b[5] == 0xFF && (b[6] == 0xFD || b[6] == 0xFA || b[6] == 0xFE);
+    if (b.size() == 9) // short: 0xEC, 0xFF, command
+      return b[0] == 0xEC && b[1] == 0xFF && (b[2] == 0xFA || b[2] == 0xF9);
+    return b.size() == 1; // the read transfer's signals
+  });
+}
+
+// Send through the window after a Get: the review comes before any write, and Cancel writes
+// nothing; Send then writes the window's one change and keeps the code added at the keypad
+// since the Get, which the window takes over.
+TEST_F(MainWindowSafeSendTest, TheReviewComesBeforeAnyWriteAndAKeypadCodeIsKept) {
+  TVirtualDecoder &decoder = Attach(TDecoderType::QOR2, TDecoderSeries::Series3);
+  decoder.Memory().FillSampleUsers(12);
+  Options.ReviewSend = nullptr; // the dialog itself
+  TMain &main = Start();
+  main.show();
+  Click(main.findChild<QPushButton *>("GetButton"));
+  ASSERT_TRUE(Boxes.Shown.empty()) << Boxes.Shown[0].Text.toStdString();
+  decoder.Memory().SetUser(40, "86420", omMomentary, omDisabled); // at the keypad, after the Get
+  main.Config().UserCodes[3].Code = "97531";
+  const TDecoderMemory before = decoder.Memory();
+
+  for (const bool send : {false, true}) {
+    decoder.ClearFaults();
+    std::size_t framesAtReview = 0;
+    bool askedOnly = false;
+    bool reviewed = false;
+    TWhenShown::Once(TReviewSendForm::staticMetaObject, [&](QWidget &form) {
+      reviewed = true;
+      framesAtReview = decoder.Frames().size();
+      askedOnly = OnlyAsked(decoder.Frames()) && decoder.Memory() == before;
+      QTest::mouseClick(form.findChild<QPushButton *>(send ? "SendButton" : "CancelButton"), Qt::LeftButton);
+    });
+    const std::size_t framesBefore = decoder.Frames().size();
+    Click(main.findChild<QPushButton *>("SendUsersButton"));
+    ASSERT_TRUE(reviewed) << (send ? "Send" : "Cancel");
+    EXPECT_TRUE(askedOnly) << "a frame was written before the review was answered";
+    EXPECT_TRUE(Boxes.Shown.empty()) << Boxes.Shown[0].Text.toStdString();
+    if (!send) {
+      EXPECT_EQ(decoder.Frames().size(), framesAtReview) << "Cancel wrote nothing";
+      EXPECT_TRUE(decoder.Memory() == before);
+      EXPECT_GT(framesAtReview, framesBefore);
+    }
+  }
+  EXPECT_EQ(decoder.Memory().Code(3), "97531");
+  EXPECT_EQ(decoder.Memory().Code(40), "86420") << "the keypad's code is kept";
+  EXPECT_EQ(main.Config().UserCodes[40].Code, "86420") << "and the window takes it over";
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(), "QOR holds the 1 change; checked.");
 }

@@ -100,7 +100,9 @@ TEST_F(MainWindowSimulatorTest, SendAndGetBackFromTheButtons) {
   EXPECT_TRUE(Seen.Port.count(PortDisplayName(PortPath) + " - Connected"));
   EXPECT_GT(Seen.MaxProgress, 800);
   EXPECT_EQ(main.findChild<QProgressBar *>("ProgressBar")->value(), 0);
-  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(), main.CurrentHint());
+  // After a Send the status says what the decoder now holds, not the hint.
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(), "QOR holds the 2 changes; checked.");
+  EXPECT_EQ(ReviewsShown, 1);
 
   const TDecoderConfiguration sent = main.Config();
   main.Config().UserCodes[20] = {};

@@ -43,6 +43,11 @@ protected:
       ++OpenDialogShown;
       return OpenPathAnswer;
     };
+    // A Send goes on as reviewed; a test of the review itself clears this and meets the dialog.
+    Options.ReviewSend = [this](QWidget *, const ILinkHost::TSendReview &review) {
+      ++ReviewsShown;
+      return ILinkHost::TReviewAnswer{true, review.Options.OverwriteDecoderChanges, false};
+    };
   }
 
   // The store as the program sees it.
@@ -74,6 +79,7 @@ protected:
   QTemporaryDir FilesDir;
   TFakeMessageBoxes Boxes;
   TMainOptions Options;
+  int ReviewsShown = 0;
   std::unique_ptr<TMain> Main;
 
   std::vector<QUrl> OpenedHelp;
