@@ -125,7 +125,10 @@ void TCliLinkHost::ShowLinkResult(TLinkResult, const TLinkMessage &message) {
 }
 
 ILinkHost::TBackupOutcome TCliLinkHost::KeepBackup(const TDecoderConfiguration &decoder, bool withUsers) {
-  const TBackupWrite written = WriteBackup(BackupsFolder(), decoder, withUsers);
+  TDecoderConfiguration named = decoder;
+  if (named.Names.IsEmpty())
+    named.Names = Options_.Names;
+  const TBackupWrite written = WriteBackup(BackupsFolder(), named, withUsers, Options_.BackupKind);
   return {written.Written, written.Place.toStdString()};
 }
 

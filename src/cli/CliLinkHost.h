@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/Backups.h"
 #include "link/LinkHost.h"
 
 #include <cstdio>
@@ -22,6 +23,9 @@ public:
     // The decoder-mismatch question: Yes when set; otherwise its text goes to standard error
     // and the answer is No.
     bool AcceptMismatch = false;
+    // What a backup says it is, and the names it carries: the decoder's as read has none.
+    TBackupKind BackupKind = TBackupKind::Get;
+    TDecoderNames Names;
   };
 
   explicit TCliLinkHost(TOptions options, std::FILE *err = stderr, std::FILE *in = stdin);
