@@ -198,8 +198,12 @@ TPortRun RunOnPort(const QString &portName, TCliLinkHost::TOptions options, cons
 int GetCommand(const QStringList &arguments, const TStreams &io) {
   const QCommandLineOption base{"base", "Start from this settings file.", "FILE"};
   const QCommandLineOption code{"management-code", "The decoder's management code.", "CODE"};
+  const QCommandLineOption site{"site", "The site of the decoder read, for its file and backup.", "NAME"};
+  const QCommandLineOption decoder{"decoder", "The name of the decoder read, for its file and backup.",
+                                   "NAME"};
   QCommandLineParser parser;
-  Parse(parser, arguments, {PortOption, SettingsOnlyOption, UsersOnlyOption, base, code, OutputOption});
+  Parse(parser, arguments,
+        {PortOption, SettingsOnlyOption, UsersOnlyOption, base, code, site, decoder, OutputOption});
   Positionals(parser, 0);
   const QString portName = Required(parser, "port");
   const QString output = Required(parser, "output");
@@ -215,9 +219,15 @@ int GetCommand(const QStringList &arguments, const TStreams &io) {
       throw TUsageError("--management-code: not a valid code: " + parser.value(code));
     config.Settings.SetManagementCode(text.toStdString());
   }
-  // Every successful Get keeps a backup of what it read, as the window's does.
+  if (parser.isSet(site))
+    config.Names.Site = CleanUserText(parser.value(site).toStdString(), MaxDecoderNameLength);
+  if (parser.isSet(decoder))
+    config.Names.Decoder = CleanUserText(parser.value(decoder).toStdString(), MaxDecoderNameLength);
+  // Every successful Get keeps a backup of what it read, as the window's does, with the names.
+  TCliLinkHost::TOptions options;
+  options.Names = config.Names;
   const TLinkResult result =
-      RunOnPort(portName, {}, io, [&](IComPort &port, IClock &clock, ILinkHost &host) {
+      RunOnPort(portName, options, io, [&](IComPort &port, IClock &clock, ILinkHost &host) {
         return GetFromDecoder(config, port, clock, host, what.Settings, what.Users, true);
       }).Result;
   if (result != lrOK)
@@ -275,6 +285,9 @@ int SendCommand(const QStringList &arguments, const TStreams &io) {
   // A dry run keeps no backup: it writes nothing, so there is nothing to go back to.
   const TSendSafeguards safeguards{!parser.isSet(noBackup) && !options.DryRun, true, !parser.isSet(noVerify)};
   const TSendRequest request{origin ? &*origin : nullptr, parser.isSet(full)};
+  // The backup before the writes is of the decoder these settings are for.
+  options.BackupKind = TBackupKind::BeforeSend;
+  options.Names = config.Names;
   const TPortRun run = RunOnPort(portName, options, io, [&](IComPort &port, IClock &clock, ILinkHost &host) {
     return SendToDecoder(config, port, clock, host, what.Settings, what.Users, safeguards, request);
   });

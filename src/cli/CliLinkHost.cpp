@@ -140,7 +140,10 @@ ILinkHost::TReviewAnswer TCliLinkHost::ReviewSend(const TSendReview &review) {
 }
 
 ILinkHost::TBackupOutcome TCliLinkHost::KeepBackup(const TDecoderConfiguration &decoder, bool withUsers) {
-  const TBackupWrite written = WriteBackup(BackupsFolder(), decoder, withUsers);
+  TDecoderConfiguration named = decoder;
+  if (named.Names.IsEmpty())
+    named.Names = Options_.Names;
+  const TBackupWrite written = WriteBackup(BackupsFolder(), named, withUsers, Options_.BackupKind);
   return {written.Written, written.Place.toStdString()};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/Backups.h"
 #include "link/LinkHost.h"
 
 #include <cstdio>
@@ -27,6 +28,9 @@ public:
     std::FILE *PlanOut = nullptr;
     bool DryRun = false;
     bool OverwriteDecoderChanges = false;
+    // What a backup says it is, and the names it carries: the decoder's as read has none.
+    TBackupKind BackupKind = TBackupKind::Get;
+    TDecoderNames Names;
   };
 
   explicit TCliLinkHost(TOptions options, std::FILE *err = stderr, std::FILE *in = stdin);

@@ -114,6 +114,9 @@ void AddOutputLines(TFileText &file, int n, const TOutputSettings &output) {
     AddSettingLine(file, option.Key, config.Settings.*option.Field);
   for (int n = 0; n < 2; ++n)
     AddOutputLines(file, n, config.Settings.Output[static_cast<std::size_t>(n)]);
+  for (const TDecoderNameKey &key : DecoderNameKeys)
+    if (const std::string &text = config.Names.*key.Field; !text.empty())
+      AddSettingLine(file, key.Key, CleanUserText(text, key.MaxLength)); // never a line break
   for (int i = 0; withUsers && i < config.UserCount(); ++i) {
     const TUserCode &user = config.UserCodes[static_cast<std::size_t>(i)];
     file.StartUserLine(UserKeyPrefix, i).Add(user.Code).AddListSeparator().Add(int{user.Output1Mode});

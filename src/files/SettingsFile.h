@@ -8,9 +8,9 @@
 
 class QIODevice;
 
-// The ".qor" settings file: a header, an empty line, 26 "Key = value" lines and one line per
-// user in use, 8-bit text with LF line ends. The reader is lenient: it skips what it does not
-// know and never clears the configuration first. It refuses only a file it cannot open, one
+// The ".qor" settings file: a header, an empty line, 26 "Key = value" lines, the decoder's names
+// that are set and one line per user in use, 8-bit text with LF line ends. The reader is lenient: it skips
+// what it does not know and never clears the configuration first. It refuses only a file it cannot open, one
 // without the header and one far larger than any settings file, and then changes nothing.
 
 inline constexpr const char *SettingsFileExt = ".qor";

@@ -171,6 +171,10 @@ const std::vector<TKeyedLine> &KeyedLines() {
                         [output, &field](std::string_view value, TDecoderConfiguration &config) {
                           ApplyOutputSetting(output, field, value, config);
                         }});
+    for (const TDecoderNameKey &name : DecoderNameKeys)
+      made.push_back({name.Key, [&name](std::string_view value, TDecoderConfiguration &config) {
+                        config.Names.*name.Field = CleanUserText(value, name.MaxLength);
+                      }});
     std::ranges::sort(made, {}, &TKeyedLine::Key);
     return made;
   }();

@@ -48,3 +48,17 @@ inline constexpr std::array<TUserTextKey, 2> UserTextKeys{{
 
 // "User012", "Name012": the prefix and the user index in three digits.
 inline constexpr int UserKeyDigits = 3;
+
+// After the setting lines, the decoder's names that are not empty, UTF-8: "SiteName = Smith St
+// Office", "DecoderName = Front door", "DecoderNote = ...". Older readers skip them too.
+struct TDecoderNameKey {
+  const char *Key;
+  std::string TDecoderNames::*Field;
+  int MaxLength;
+};
+
+inline constexpr std::array<TDecoderNameKey, 3> DecoderNameKeys{{
+    {"SiteName", &TDecoderNames::Site, MaxDecoderNameLength},
+    {"DecoderName", &TDecoderNames::Decoder, MaxDecoderNameLength},
+    {"DecoderNote", &TDecoderNames::Note, MaxNoteLength},
+}};

@@ -27,6 +27,8 @@ inline constexpr int MaxCodeLength = 9;
 // In characters (Unicode code points), after cleaning (CleanUserText).
 inline constexpr int MaxNameLength = 40;
 inline constexpr int MaxNoteLength = 200;
+// The site's and the decoder's names; the decoder's note takes MaxNoteLength.
+inline constexpr int MaxDecoderNameLength = 60;
 
 // Every member needs its initialiser: a configuration default-initialises its 800 users.
 struct TUserCode {
@@ -122,6 +124,17 @@ private:
   TManagementCodeBytes ManagementCodeBytes_{0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 };
 
+// Which door a configuration belongs to, for the people who look after it: UTF-8, cleaned as
+// the users' names are. The decoder never sees them. Empty: not named.
+struct TDecoderNames {
+  std::string Site;    // "Smith St Office"
+  std::string Decoder; // "Front door"
+  std::string Note;
+
+  bool IsEmpty() const { return Site.empty() && Decoder.empty() && Note.empty(); }
+  bool operator==(const TDecoderNames &) const = default;
+};
+
 enum class TDuplicateRule { None, ManagementCode, User };
 
 // Which duplicate rule refused a code, with the user it names.
@@ -168,6 +181,7 @@ public:
   void ApplyIdentityRules();
 
   std::string DecoderRevision; // empty, or "'a'"
+  TDecoderNames Names;
 
   TDecoderSettings Settings;
   // Each member has its initialiser; "{}" would also clear all 800 users' bytes first.

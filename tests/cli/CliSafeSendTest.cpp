@@ -110,6 +110,46 @@ TEST_F(CliSafeSendTest, AHealthyDecoderExits0AndTheBackupIsListed) {
   EXPECT_EQ(newest.readAll(), before) << "the backup is the decoder before the Send, as get saw it";
 }
 
+// The backup before the writes is of the decoder the file names: it says so in its name and
+// carries the names, on top of the decoder as read.
+TEST_F(CliSafeSendTest, ANamedSendsBackupSaysWhoAndWhat) {
+  TSimProcess sim({"--type", "QOR2", "--series", "3", "--sample-users", "4"});
+  const QByteArray before = Held(sim.Path());
+  TDecoderConfiguration config = Config(Qor2Series3);
+  config.Names = {"Smith St Office", "Front door", ""};
+  const TRunResult send = RunCliProgram({"send", "--port", sim.Path(), WriteConfig("named.qor", config)});
+  EXPECT_EQ(send.ExitCode, 0) << send.Err.constData();
+
+  const QStringList listed = ListBackups(BackupsFolder());
+  ASSERT_FALSE(listed.isEmpty());
+  EXPECT_TRUE(QFileInfo(listed.front()).fileName().endsWith("_Smith St Office_Front door_before-send.qor"))
+      << listed.front().toStdString();
+  TDecoderConfiguration backup, held;
+  ASSERT_EQ(ReadSettingsFile(listed.front(), backup), TLoadResult::Loaded);
+  ASSERT_EQ(ReadSettingsBytes(before, held), TLoadResult::Loaded);
+  EXPECT_EQ(backup.Names, config.Names);
+  backup.Names = {};
+  EXPECT_EQ(backup, held);
+}
+
+TEST_F(CliSafeSendTest, ANamedGetNamesItsFileAndBackup) {
+  TSimProcess sim({"--type", "QOR1", "--series", "2", "--sample-users", "4"});
+  const QString out = PathOf("named.qor");
+  const TRunResult get = RunCliProgram(
+      {"get", "--port", sim.Path(), "--site", "Depot", "--decoder", "Gate\t2", "--output", out});
+  ASSERT_EQ(get.ExitCode, 0) << get.Err.constData();
+  TDecoderConfiguration read;
+  ASSERT_EQ(ReadSettingsFile(out, read), TLoadResult::Loaded);
+  EXPECT_EQ(read.Names, (TDecoderNames{"Depot", "Gate 2", ""}));
+  const QStringList listed = ListBackups(BackupsFolder());
+  ASSERT_FALSE(listed.isEmpty());
+  EXPECT_TRUE(QFileInfo(listed.front()).fileName().endsWith("_Depot_Gate 2_get.qor"))
+      << listed.front().toStdString();
+  TDecoderConfiguration backup;
+  ASSERT_EQ(ReadSettingsFile(listed.front(), backup), TLoadResult::Loaded);
+  EXPECT_EQ(backup.Names, read.Names);
+}
+
 TEST_F(CliSafeSendTest, AMismatchExits9BeforeAnyWriteUnlessAccepted) {
   TSimProcess sim({"--type", "QOR1", "--series", "2"});
   TDecoderConfiguration config;

@@ -208,4 +208,140 @@ TEST(BackupsFolder, IsTheProgramsDataFolderWhicheverProgramAsks) {
       << "tests keep their data in a folder of their own";
 }
 
+class NamedBackupsTest : public BackupsTest {
+protected:
+  static TDecoderConfiguration Named(const std::string &site, const std::string &door) {
+    TDecoderConfiguration config = Decoder(Qor2Series3);
+    config.Names = {site, door, "By the lift"};
+    config.UserCodes[3].Name = "Alice";
+    return config;
+  }
+  // A backup as an earlier run left it: `count` files written a minute apart from `first`.
+  QStringList PutBackups(const TDecoderConfiguration &decoder, int count, const QDateTime &first,
+                         int stampFrom) {
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+      const QString path = QDir(Folder()).filePath(BackupBaseName(decoder, At(stampFrom + i)) + ".qor");
+      EXPECT_TRUE(PutFile(path) && SetWritten(path, first.addSecs(60 * i))) << path.toStdString();
+      paths.push_back(path);
+    }
+    return paths;
+  }
+};
+
+TEST_F(NamedBackupsTest, IsNamedBySiteDecoderAndKindAndHoldsTheNames) {
+  const TDecoderConfiguration decoder = Named("Smith St Office", "Front door");
+  const TBackupWrite get = WriteBackup(Folder(), decoder, true, TBackupKind::Get, At(3723));
+  const TBackupWrite send = WriteBackup(Folder(), decoder, true, TBackupKind::BeforeSend, At(3724));
+  ASSERT_TRUE(get.Written && send.Written);
+  EXPECT_EQ(QFileInfo(get.Place).fileName(), "2026-12-11_100203_Smith St Office_Front door_get.qor");
+  EXPECT_EQ(QFileInfo(send.Place).fileName(), "2026-12-11_100204_Smith St Office_Front door_before-send.qor");
+  EXPECT_EQ(Bytes(get.Place), SettingsFileBytes(decoder));
+  TDecoderConfiguration read;
+  ASSERT_EQ(ReadSettingsFile(get.Place, read), TLoadResult::Loaded);
+  EXPECT_EQ(read.Names, decoder.Names);
+  EXPECT_EQ(read.UserCodes[3].Name, "Alice");
+  EXPECT_EQ(ListBackups(Folder()), QStringList({send.Place, get.Place}));
+}
+
+TEST_F(NamedBackupsTest, ASecondInTheSameSecondGetsANumber) {
+  const TDecoderConfiguration decoder = Named("Depot", "Gate");
+  const TBackupWrite first = WriteBackup(Folder(), decoder, true, TBackupKind::Get, At(0));
+  const TBackupWrite second = WriteBackup(Folder(), decoder, true, TBackupKind::Get, At(0));
+  EXPECT_EQ(QFileInfo(second.Place).fileName(), "2026-12-11_090000_Depot_Gate_get-2.qor");
+  EXPECT_EQ(ListBackups(Folder()), QStringList({second.Place, first.Place}));
+}
+
+struct NamePartCase {
+  const char *Name;
+  std::string Text;
+  QString Part;
+};
+
+class BackupNamePartTest : public ::testing::TestWithParam<NamePartCase> {};
+
+TEST_P(BackupNamePartTest, IsSafeOnEveryFileSystem) {
+  EXPECT_EQ(BackupNamePart(GetParam().Text), GetParam().Part);
+}
+
+const std::string Umlauts = [] {
+  std::string text;
+  for (int i = 0; i < 40; ++i)
+    text += "\xc3\xbc"; // two bytes each
+  return text;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, BackupNamePartTest,
+    ::testing::Values(NamePartCase{"Plain", "Smith St Office", "Smith St Office"},
+                      NamePartCase{"Empty", "", "-"}, NamePartCase{"OnlyDotsAndBlanks", " . . ", "-"},
+                      NamePartCase{"ReservedCharacters", "a\\b/c:d*e?f\"g<h>i|j", "a-b-c-d-e-f-g-h-i-j"},
+                      NamePartCase{"UnderscoreSeparatesParts", "Door_1", "Door-1"},
+                      NamePartCase{"ControlCharacters",
+                                   "Door\t1\x01"
+                                   "A",
+                                   "Door 1 A"},
+                      NamePartCase{"DotsAndBlanksAtTheEnd", "Gate... ", "Gate"},
+                      NamePartCase{"DotAtTheStartStays", ".hidden", ".hidden"},
+                      NamePartCase{"DeviceName", "con", "con-"},
+                      NamePartCase{"DeviceNameWithExtension", "COM1.door", "COM1.door-"},
+                      NamePartCase{"NotADeviceName", "Console", "Console"},
+                      NamePartCase{"CutTo60Bytes", std::string(70, 'x'), QString(60, 'x')},
+                      NamePartCase{"CutBetweenCharacters", Umlauts, QString(30, QChar(0xfc))},
+                      NamePartCase{"InvalidUtf8", "M\xfcller", QString("M") + QChar(0xfffd) + "ller"}),
+    [](const auto &testCase) { return std::string(testCase.param.Name); });
+
+// 600 backups of one decoder, 3 of another and 600 unnamed ones from before names existed:
+// writing one more keeps each decoder's first and newest 100, the other decoder's 3 and the
+// newest 500 unnamed.
+TEST_F(NamedBackupsTest, KeepsEachDecodersFirstAndNewestAndTheNewestUnnamed) {
+  ASSERT_TRUE(PrepareBackupsFolder(Folder()));
+  const TDecoderConfiguration busy = Named("Smith St Office", "Front door");
+  const TDecoderConfiguration quiet = Named("Farm", "Barn");
+  const TDecoderConfiguration unnamed = Decoder(Qor2Series3);
+  const QDateTime start = QDateTime::currentDateTime().addDays(-30);
+  // The quiet decoder's were written first, long ago; the others interleave after them.
+  const QStringList quietOnes = PutBackups(quiet, 3, start, 0);
+  const QStringList busyOnes = PutBackups(busy, 600, start.addDays(1), 100);
+  const QStringList unnamedOnes = PutBackups(unnamed, 600, start.addDays(1).addSecs(30), 100);
+
+  const TBackupWrite written = WriteBackup(Folder(), busy, true, TBackupKind::Get, At(5000));
+  ASSERT_TRUE(written.Written);
+
+  QStringList busyKept, unnamedKept;
+  for (const QString &path : ListBackups(Folder()))
+    (path.contains("Front door") ? busyKept : unnamedKept).push_back(path);
+  for (const QString &path : quietOnes)
+    EXPECT_TRUE(QFileInfo::exists(path)) << "the other decoder's backups are its own";
+  unnamedKept.removeIf([&](const QString &path) { return quietOnes.contains(path); });
+  ASSERT_EQ(busyKept.size(), BackupsKeptPerDecoder + 1);
+  EXPECT_EQ(busyKept.front(), written.Place);
+  EXPECT_EQ(busyKept.back(), busyOnes.front()) << "its first backup ever";
+  EXPECT_EQ(busyKept.mid(1, BackupsKeptPerDecoder - 1), [&] {
+    QStringList newest = busyOnes.mid(600 - (BackupsKeptPerDecoder - 1));
+    std::reverse(newest.begin(), newest.end());
+    return newest;
+  }());
+  ASSERT_EQ(unnamedKept.size(), BackupsKept);
+  EXPECT_EQ(unnamedKept.front(), unnamedOnes.back());
+  EXPECT_FALSE(QFileInfo::exists(unnamedOnes[99]));
+  EXPECT_TRUE(QFileInfo::exists(unnamedOnes[100]));
+}
+
+// The clock was set back: the backup written now is named before all others of its decoder,
+// and is still the newest, which is never deleted.
+TEST_F(NamedBackupsTest, TheNewestOfADecoderStaysWhateverItsName) {
+  ASSERT_TRUE(PrepareBackupsFolder(Folder()));
+  const TDecoderConfiguration decoder = Named("Depot", "Gate");
+  const QStringList earlier =
+      PutBackups(decoder, BackupsKeptPerDecoder + 1, QDateTime::currentDateTime().addDays(-1), 3600);
+  const TBackupWrite written = WriteBackup(Folder(), decoder, true, TBackupKind::BeforeSend, At(0));
+  ASSERT_TRUE(written.Written);
+  const QStringList kept = ListBackups(Folder());
+  ASSERT_EQ(kept.size(), BackupsKeptPerDecoder + 1);
+  EXPECT_EQ(kept.front(), written.Place);
+  EXPECT_TRUE(QFileInfo::exists(earlier.front())) << "its first";
+  EXPECT_FALSE(QFileInfo::exists(earlier[1]));
+}
+
 } // namespace

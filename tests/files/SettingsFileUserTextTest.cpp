@@ -124,3 +124,119 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &testCase) { return std::string(testCase.param.Name); });
 
 } // namespace
+
+namespace {
+
+TDecoderConfiguration NamedDecoder() {
+  TDecoderConfiguration config = Named();
+  config.Names = {"Smith St Office", "Front door", "Keypad by the lift, replaced 2026"};
+  return config;
+}
+
+TEST(SettingsFileDecoderNames, LinesFollowTheSettingLines) {
+  const QByteArray bytes = SettingsFileBytes(NamedDecoder());
+  EXPECT_TRUE(bytes.contains("\nOP2TwoCodesTime = 60\n"
+                             "SiteName = Smith St Office\n"
+                             "DecoderName = Front door\n"
+                             "DecoderNote = Keypad by the lift, replaced 2026\n"
+                             "User000 = 1000, 1, 0\n"))
+      << bytes.left(1200).toStdString();
+}
+
+TEST(SettingsFileDecoderNames, OnlyTheNamesThatAreSetAreWritten) {
+  TDecoderConfiguration config;
+  config.Names.Decoder = "Gate";
+  const QByteArray bytes = SettingsFileBytes(config);
+  EXPECT_TRUE(bytes.contains("\nDecoderName = Gate\n"));
+  EXPECT_FALSE(bytes.contains("SiteName"));
+  EXPECT_FALSE(bytes.contains("DecoderNote"));
+  EXPECT_TRUE(SettingsFileBytes(config, false).endsWith("DecoderName = Gate\n"));
+}
+
+TEST(SettingsFileDecoderNames, SurviveWriteAndRead) {
+  const TDecoderConfiguration original = NamedDecoder();
+  TDecoderConfiguration read;
+  ASSERT_EQ(ReadSettingsBytes(SettingsFileBytes(original), read), TLoadResult::Loaded);
+  EXPECT_EQ(read.Names, original.Names);
+  EXPECT_EQ(read, original);
+  EXPECT_EQ(SettingsFileBytes(read), SettingsFileBytes(original));
+}
+
+// The lines take the place of nothing the file had: everything else reads as it did.
+TEST(SettingsFileDecoderNames, TheRestOfTheFileReadsAsWithoutThem) {
+  TDecoderConfiguration unnamed = Named();
+  TDecoderConfiguration read;
+  ASSERT_EQ(ReadSettingsBytes(SettingsFileBytes(NamedDecoder()), read), TLoadResult::Loaded);
+  read.Names = {};
+  EXPECT_EQ(read, unnamed);
+}
+
+// A file without the lines leaves the names there are, as every line it lacks does.
+TEST(SettingsFileDecoderNames, FileWithoutThemKeepsTheNames) {
+  TDecoderConfiguration config = NamedDecoder();
+  ASSERT_EQ(ReadSettingsBytes(SettingsFileBytes(Named()), config), TLoadResult::Loaded);
+  EXPECT_EQ(config.Names, NamedDecoder().Names);
+}
+
+// Text stored without cleaning still cannot add a line to the file.
+TEST(SettingsFileDecoderNames, WriterCleansWhatItWrites) {
+  TDecoderConfiguration config;
+  config.Names.Site = " Depot\nManagementCode = 1234\r";
+  config.Names.Decoder = std::string(70, 'd');
+  const QByteArray bytes = SettingsFileBytes(config);
+  EXPECT_TRUE(bytes.contains("\nSiteName = Depot ManagementCode = 1234\n"));
+  EXPECT_TRUE(bytes.contains("\nDecoderName = " + QByteArray(60, 'd') + "\n"));
+  TDecoderConfiguration read;
+  ReadSettingsBytes(bytes, read);
+  EXPECT_EQ(read.Settings.ManagementCode(), "");
+}
+
+struct NameLineCase {
+  const char *Name;
+  QByteArray Line;
+  TDecoderNames Expected;
+};
+
+class DecoderNameLineTest : public ::testing::TestWithParam<NameLineCase> {};
+
+TEST_P(DecoderNameLineTest, IsCleanedAndCut) {
+  TDecoderConfiguration config;
+  config.Names = {"Old site", "Old door", "Old note"};
+  TDecoderConfiguration expected = config;
+  expected.Names = GetParam().Expected;
+  ReadSettingsBytes(Header + GetParam().Line + "\n", config);
+  EXPECT_EQ(config, expected);
+}
+
+std::string Repeated(const std::string &text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i)
+    repeated += text;
+  return repeated;
+}
+
+const std::string Cut60 = std::string(60, 's');
+const std::string Cut200 = std::string(200, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DecoderNameLineTest,
+    ::testing::Values(
+        NameLineCase{"Site", "SiteName =  Smith St Office ", {"Smith St Office", "Old door", "Old note"}},
+        NameLineCase{"Decoder", "DecoderName = Front door", {"Old site", "Front door", "Old note"}},
+        NameLineCase{"Note", "DecoderNote = a = b", {"Old site", "Old door", "a = b"}},
+        NameLineCase{"EmptyValueClears", "DecoderName =", {"Old site", "", "Old note"}},
+        NameLineCase{"KeysAreCaseSensitive", "sitename = X", {"Old site", "Old door", "Old note"}},
+        NameLineCase{"SiteCutTo60", "SiteName = " + QByteArray(61, 's'), {Cut60, "Old door", "Old note"}},
+        NameLineCase{"DecoderCutTo60CharactersNotBytes",
+                     "DecoderName = " + QByteArray::fromStdString(Repeated("\xc3\xa9", 61)),
+                     {"Old site", Repeated("\xc3\xa9", 60), "Old note"}},
+        NameLineCase{
+            "NoteCutTo200", "DecoderNote = " + QByteArray(205, 'n'), {"Old site", "Old door", Cut200}},
+        NameLineCase{"InvalidUtf8", "SiteName = M\xfcller", {"M\xef\xbf\xbdller", "Old door", "Old note"}},
+        NameLineCase{"ControlsBecomeBlanks",
+                     "DecoderName = Door\t1\x01"
+                     "A",
+                     {"Old site", "Door 1 A", "Old note"}}),
+    [](const auto &testCase) { return std::string(testCase.param.Name); });
+
+} // namespace
