@@ -828,7 +828,9 @@ void TMain::LoadSettingsFromFile(const QString &path) {
     return;
   }
   MarkInStep(true, true);
-  Origin_ = Config_;
+  // A file is what the user wants the decoder to hold, not what a decoder was seen to hold: a
+  // Send after Load or Restore writes it as it stands (the review shows what it erases).
+  Origin_.reset();
   PrintSession_->SettingsFileName = path;
   ShowModel();
 }

@@ -102,8 +102,9 @@ public:
   void SetStatusText(const QString &text);
   void RestoreStatusText();
   const QString &CurrentHint() const { return CurrentHint_; }
-  // The configuration as it was after the last Get, Load, Restore from Backup or successful
-  // Send; nullptr before any. A Send keeps what was changed at the decoder since then.
+  // What the decoder was last seen to hold: the configuration after the last Get or successful
+  // Send; nullptr before any and after a Load or Restore (a file is sent as it stands). A Send
+  // keeps what was changed at the decoder since then.
   const TDecoderConfiguration *SendOrigin() const { return Origin_ ? &*Origin_ : nullptr; }
   // What printing keeps for the run: the chosen printer's paper, tray and duplex, and where
   // the last PDF report went.

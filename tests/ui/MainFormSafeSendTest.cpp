@@ -295,22 +295,33 @@ TEST_F(MainWindowSafeSendTest, TheOriginIsTheConfigurationAsAGetLeftIt) {
   EXPECT_EQ(*main.SendOrigin(), got) << "editing leaves the origin as the Get made it";
 }
 
-TEST_F(MainWindowSafeSendTest, TheOriginIsTheConfigurationAsALoadOrRestoreLeftIt) {
+// A loaded or restored file is what the decoder is to hold: it is no origin, so a Send writes it
+// as it stands instead of keeping everything the decoder holds otherwise as "changed there".
+TEST_F(MainWindowSafeSendTest, ALoadOrRestoreLeavesNoOriginAndTheSendWritesTheFile) {
+  TVirtualDecoder &decoder = Attach(TDecoderType::QOR2, TDecoderSeries::Series3);
+  decoder.Memory().FillSampleUsers(12);
   TDecoderConfiguration file = Qor2Series3.Configuration();
   file.UserCodes[4] = {"2468", omToggle, omMomentary};
   const QString path = QDir(FilesDir.path()).filePath("door.qor");
   ASSERT_EQ(WriteSettingsFile(path, file), TSaveResult::Saved);
   TMain &main = Start();
-  main.LoadSettingsFromFile(path);
+  main.show();
+  Click(main.findChild<QPushButton *>("GetButton"));
   ASSERT_NE(main.SendOrigin(), nullptr);
-  EXPECT_EQ(main.SendOrigin()->UserCodes[4].Code, "2468");
-  EXPECT_EQ(*main.SendOrigin(), main.Config());
+  main.LoadSettingsFromFile(path);
+  EXPECT_EQ(main.SendOrigin(), nullptr);
+
+  Click(main.findChild<QPushButton *>("SendUsersButton"));
+  ASSERT_TRUE(Boxes.Shown.empty()) << Boxes.Shown[0].Text.toStdString();
+  EXPECT_EQ(decoder.Memory().Code(4), "2468");
+  EXPECT_EQ(decoder.Memory().Code(0), "") << "the file's blank users are written too";
+  ASSERT_NE(main.SendOrigin(), nullptr) << "a successful Send is what the decoder holds";
 
   file.UserCodes[4].Code = "1357";
   ASSERT_EQ(WriteSettingsFile(path, file), TSaveResult::Saved);
   BackupPathAnswer = path;
   main.findChild<QAction *>("RestoreBackupMenuItem")->trigger();
-  EXPECT_EQ(main.SendOrigin()->UserCodes[4].Code, "1357");
+  EXPECT_EQ(main.SendOrigin(), nullptr);
 }
 
 TEST_F(MainWindowSafeSendTest, AFileThatCannotBeReadLeavesTheOrigin) {
