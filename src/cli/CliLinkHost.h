@@ -36,9 +36,7 @@ public:
   explicit TCliLinkHost(TOptions options, std::FILE *err = stderr, std::FILE *in = stdin);
 
   void SetProgressMax(int maximum) override;
-  int ProgressMax() const override { return Max_; }
   void SetProgress(int position) override;
-  int Progress() const override { return Position_; }
   void StepProgress(int steps) override;
   void ProcessMessages() override;
   void RestoreStatusText() override;

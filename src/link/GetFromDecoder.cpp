@@ -10,18 +10,13 @@
 
 namespace {
 
-// 2 identification steps + 48 settings bytes; the users add 16 blocks of 250 bytes, of which
-// the decoder may send fewer.
-constexpr int GetProgressBase = 2 + SettingsBlockSize;
-constexpr int GetProgressUsers = MaxUserBlocks * UserBlockSize;
-
-TLinkResult ReadFromDecoder(TKebLink &link, const TDecoderConfiguration &config, ILinkHost &host, bool users,
-                            TMemoryRead &memory) {
+TLinkResult ReadFromDecoder(TKebLink &link, const TDecoderConfiguration &config, TLinkProgress &progress,
+                            bool users, TMemoryRead &memory) {
   if (const TLinkResult identified = link.IdentifyDecoder(); identified != lrOK)
     return identified;
-  const int missingBlocks = MaxUserBlocks - UserBlocksFor(config);
-  if (users && missingBlocks > 0)
-    host.SetProgressMax(host.ProgressMax() - missingBlocks * UserBlockSize);
+  // Identification tells how many user blocks this decoder has.
+  if (users && UserBlocksFor(config) < MaxUserBlocks)
+    progress.Expect(FirstRead.Users, UserBlocksFor(config) * UserBlockSize);
   // The settings block comes even for users only: it holds the management code and the
   // Series 2 compatibility flag.
   return link.ReadDecoderMemory(users, memory);
@@ -31,7 +26,9 @@ TLinkResult ReadFromDecoder(TKebLink &link, const TDecoderConfiguration &config,
 
 TLinkResult GetFromDecoder(TDecoderConfiguration &config, IComPort &port, IClock &clock, ILinkHost &host,
                            bool settings, bool users, bool backup) {
-  host.SetProgressMax(GetProgressBase + (users ? GetProgressUsers : 0));
+  // Until the decoder is identified, its user blocks are as many as any decoder sends.
+  TLinkProgress progress(host);
+  progress.ExpectRead(FirstRead, SettingsBlockSize, users ? MaxUserBlocks * UserBlockSize : 0);
   host.SetProgress(0);
   host.ProcessMessages();
   host.SetBusy(true);
@@ -40,8 +37,8 @@ TLinkResult GetFromDecoder(TDecoderConfiguration &config, IComPort &port, IClock
   const auto memory = std::make_unique<TMemoryRead>();
   TLinkResult result = OpenLinkPort(port);
   if (result == lrOK) {
-    TKebLink link(port, clock, host, config);
-    result = RunGuarded([&] { return ReadFromDecoder(link, config, host, users, *memory); });
+    TKebLink link(port, clock, host, config, progress);
+    result = RunGuarded([&] { return ReadFromDecoder(link, config, progress, users, *memory); });
   }
   host.SetBusy(false);
 

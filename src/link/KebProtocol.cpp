@@ -70,8 +70,9 @@ TFrameBuffer CommandFrameBuffer(const TManagementCodeBytes &code, std::uint8_t c
   return frame;
 }
 
-TKebLink::TKebLink(IComPort &port, IClock &clock, ILinkHost &host, TDecoderConfiguration &config)
-    : Port_(port), Clock_(clock), Host_(host), Config_(config) {}
+TKebLink::TKebLink(IComPort &port, IClock &clock, ILinkHost &host, TDecoderConfiguration &config,
+                   TLinkProgress &progress, const TReadParts &parts)
+    : Port_(port), Clock_(clock), Host_(host), Config_(config), Progress_(progress), Parts_(parts) {}
 
 void TKebLink::SendFrame(TFrameBuffer &buffer, int first, int count) {
   std::uint8_t sum = 0;
@@ -393,8 +394,8 @@ TLinkResult TKebLink::ReadDecoderMemory(const TUsersWanted &usersWanted, TMemory
 
   // Bit 0 of byte 36 clear: Series 2 compatibility, the decoder sends only 8 blocks.
   if (Config_.IsSeries3() && (memory.Settings[36] & 0x01) == 0 && blocks > 8) {
-    Host_.SetProgressMax(Host_.ProgressMax() - (blocks - 8) * UserBlockSize);
     blocks = 8;
+    Progress_.Expect(Parts_.Users, blocks * UserBlockSize);
   }
   return ReadUserBlocks(blocks, memory, retries);
 }

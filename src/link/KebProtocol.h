@@ -2,6 +2,7 @@
 
 #include "link/ComPortInterface.h"
 #include "link/LinkHost.h"
+#include "link/LinkProgress.h"
 #include "link/LinkResult.h"
 #include "link/MemoryImage.h"
 #include "model/DecoderConfiguration.h"
@@ -102,7 +103,9 @@ public:
   // The longest a read waits for a reply without processing the caller's events (ms).
   static constexpr std::int32_t WaitSlice = 10;
 
-  TKebLink(IComPort &port, IClock &clock, ILinkHost &host, TDecoderConfiguration &config);
+  // The reads step through the parts `parts` names of `progress`.
+  TKebLink(IComPort &port, IClock &clock, ILinkHost &host, TDecoderConfiguration &config, TLinkProgress &progress,
+           const TReadParts &parts = FirstRead);
 
   // Stores the sum of bytes first..first+count-1 right after them and writes count + 1 bytes.
   void SendFrame(TFrameBuffer &buffer, int first, int count);
@@ -151,4 +154,6 @@ private:
   IClock &Clock_;
   ILinkHost &Host_;
   TDecoderConfiguration &Config_;
+  TLinkProgress &Progress_;
+  TReadParts Parts_;
 };

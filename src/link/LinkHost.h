@@ -13,10 +13,10 @@ class ILinkHost {
 public:
   virtual ~ILinkHost() = default;
 
+  // The progress indicator: shown, never asked (the operation computes its maximum from its
+  // steps).
   virtual void SetProgressMax(int maximum) = 0;
-  virtual int ProgressMax() const = 0;
   virtual void SetProgress(int position) = 0; // minimum is 0
-  virtual int Progress() const = 0;
   virtual void StepProgress(int steps) = 0; // +1 forward, -48 or -250 back
   virtual void ProcessMessages() = 0;
 

@@ -43,10 +43,8 @@ constexpr int OutputNumberAt = LongDataAt;
 constexpr int OutputValueAt = LongDataAt + 1;
 constexpr int OptionValueAt = ShortDataAt + 1;
 
-// Progress steps: the two identification frames, the settings read (its 48 bytes and the step
-// after it, which a series 1 does not get), 10 for each output's settings and 10 for the
-// series 3 options, one a user slot.
-constexpr int IdentifySteps = 2;
+// Progress steps: the settings read (its 48 bytes and the step after it), 10 for each output's
+// settings and 10 for the series 3 options, one a user slot.
 constexpr int SettingsReadSteps = SettingsBlockSize + 1;
 constexpr int SettingsGroupSteps = 10;
 
@@ -63,16 +61,23 @@ std::uint8_t LowByte(int value) {
 
 // Before identification the read is all that is known: its settings block and the user blocks
 // of the decoder the configuration names.
-int ReadProgressMax(const TDecoderConfiguration &config) {
-  return IdentifySteps + SettingsReadSteps + UserBlocksFor(config) * UserBlockSize;
+void ExpectFirstRead(TLinkProgress &progress, const TDecoderConfiguration &config) {
+  progress.ExpectRead(FirstRead, SettingsReadSteps, UserBlocksFor(config) * UserBlockSize);
 }
 
 int SettingsWriteSteps(const TDecoderConfiguration &config) {
   return SettingsGroupSteps * (1 + (config.IsQOR2() ? 1 : 0) + (config.IsSeries3() ? 1 : 0));
 }
 
-int CheckSteps(const TDecoderConfiguration &config, bool users) {
-  return IdentifySteps + SettingsBlockSize + (users ? UserBlocksFor(config) * UserBlockSize : 0);
+// The writes and the read-back check after them, once the writes are known.
+void ExpectWrites(TLinkProgress &progress, const TDecoderConfiguration &config, int settingSteps, int userSteps,
+                  bool check, bool users) {
+  const std::initializer_list<TLinkProgress::TPartSteps> writes{{TProgressPart::WriteSettings, settingSteps},
+                                                                {TProgressPart::WriteUsers, userSteps}};
+  if (check)
+    progress.ExpectRead(CheckRead, SettingsBlockSize, users ? UserBlocksFor(config) * UserBlockSize : 0, writes);
+  else
+    progress.Expect(writes);
 }
 
 std::string ChangesText(std::size_t count) {
@@ -84,9 +89,11 @@ public:
   TSendOperation(TDecoderConfiguration &config, IComPort &port, IClock &clock, ILinkHost &host, bool settings,
                  bool users, const TSendSafeguards &safeguards, const TSendRequest &request,
                  const TDecoderConfiguration &before)
-      : Config_(config), Before_(before), Port_(port), Clock_(clock), Host_(host),
-        Link_(port, clock, host, config), Settings_(settings), Users_(users), Safeguards_(safeguards),
-        Request_(request) {}
+      : Config_(config), Before_(before), Port_(port), Clock_(clock), Host_(host), Progress_(host),
+        Link_(port, clock, host, config, Progress_), Settings_(settings), Users_(users), Safeguards_(safeguards),
+        Request_(request) {
+    ExpectFirstRead(Progress_, config);
+  }
 
   TLinkResult Run(TLinkResult opened);
   // The message of a result this operation describes itself (verify and backup failures).
@@ -152,6 +159,7 @@ private:
   IComPort &Port_;
   IClock &Clock_;
   ILinkHost &Host_;
+  TLinkProgress Progress_; // before Link_, which steps through it
   TKebLink Link_;
   bool Settings_;
   bool Users_;
@@ -228,9 +236,8 @@ TLinkResult TSendOperation::MakePlan() {
 // The described Send: every setting that differs, then the decoder's codes cleared and all of
 // the configuration's written.
 TLinkResult TSendOperation::WriteAll() {
-  Host_.SetProgressMax(Host_.Progress() + (Settings_ ? SettingsWriteSteps(Config_) : 0) +
-                       (Users_ ? Config_.UserCount() : 0) +
-                       (Safeguards_.Verify ? CheckSteps(Config_, Users_) : 0));
+  ExpectWrites(Progress_, Config_, Settings_ ? SettingsWriteSteps(Config_) : 0, Users_ ? Config_.UserCount() : 0,
+               Safeguards_.Verify, Users_);
   Host_.ShowPhase("Sending to QOR");
   TLinkResult result = lrOK;
   if (HaveDecoderSettings_)
@@ -258,8 +265,8 @@ TLinkResult TSendOperation::WritePlan() {
   }
   const bool check = Safeguards_.Verify;
   const bool settings = Settings_ && !plan.SettingWrites.empty();
-  Host_.SetProgressMax(Host_.Progress() + (settings ? SettingsWriteSteps(Config_) : 0) +
-                       static_cast<int>(plan.UserWrites.size()) + (check ? CheckSteps(Config_, Users_) : 0));
+  ExpectWrites(Progress_, Config_, settings ? SettingsWriteSteps(Config_) : 0,
+               static_cast<int>(plan.UserWrites.size()), check, Users_);
   const std::string changes = ChangesText(plan.WriteCount());
   Host_.ShowPhase("Sending " + changes + " to QOR");
   TLinkResult result = lrOK;
@@ -344,7 +351,7 @@ bool TSendOperation::UserCountDiffers() const {
 // Send compares with, so the decoder is read once.
 TLinkResult TSendOperation::ReadWholeDecoder() {
   WholeDecoder_ = std::make_unique<TMemoryRead>();
-  Host_.SetProgressMax(ReadProgressMax(Config_));
+  ExpectFirstRead(Progress_, Config_);
   const TLinkResult result = Link_.ReadDecoderMemory(true, *WholeDecoder_);
   if (result == lrOK && !IsSeries1()) {
     Decoder_ = DecodeSettingsBlock(WholeDecoder_->Settings, Config_.DecoderType(), Config_.DecoderSeries());
@@ -377,7 +384,7 @@ TLinkResult TSendOperation::AskAboutMismatch() {
 // --- The read-back check -------------------------------------------------------------------
 
 TLinkResult TSendOperation::ReadBackWith(TDecoderConfiguration &probe, TMemoryRead &memory) {
-  TKebLink link(Port_, Clock_, Host_, probe);
+  TKebLink link(Port_, Clock_, Host_, probe, Progress_, CheckRead);
   const TLinkResult identified = link.IdentifyDecoder();
   return identified == lrOK ? link.ReadDecoderMemory(Users_, memory) : identified;
 }
@@ -697,11 +704,9 @@ TLinkResult SendToDecoder(TDecoderConfiguration &config, IComPort &port, IClock 
                           bool settings, bool users, const TSendSafeguards &safeguards,
                           const TSendRequest &request) {
   host.SetProgress(0);
-  host.SetProgressMax(ReadProgressMax(config));
-  host.SetBusy(true);
-
   const TDecoderConfiguration before = config;
   TSendOperation operation(config, port, clock, host, settings, users, safeguards, request, before);
+  host.SetBusy(true);
   const TLinkResult result = operation.Run(OpenLinkPort(port));
 
   CloseLinkPort(port);

@@ -48,14 +48,8 @@ TMainLinkHost::~TMainLinkHost() {
 void TMainLinkHost::SetProgressMax(int maximum) {
   Parts_.ProgressBar->setMaximum(maximum);
 }
-int TMainLinkHost::ProgressMax() const {
-  return Parts_.ProgressBar->maximum();
-}
 void TMainLinkHost::SetProgress(int position) {
   Parts_.ProgressBar->setValue(position);
-}
-int TMainLinkHost::Progress() const {
-  return Parts_.ProgressBar->value();
 }
 
 void TMainLinkHost::StepProgress(int steps) {

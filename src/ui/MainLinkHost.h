@@ -36,9 +36,7 @@ public:
   TMainLinkHost &operator=(const TMainLinkHost &) = delete;
 
   void SetProgressMax(int maximum) override;
-  int ProgressMax() const override;
   void SetProgress(int position) override;
-  int Progress() const override;
   void StepProgress(int steps) override;
   void ProcessMessages() override;
 

@@ -19,7 +19,8 @@ protected:
   TScriptedPort Port{Clock};
   TRecordingHost Host{&Port};
   TDecoderConfiguration Config;
-  TKebLink Link{Port, Clock, Host, Config};
+  TLinkProgress Progress{Host};
+  TKebLink Link{Port, Clock, Host, Config, Progress};
   TFakeDecoder Decoder;
 
   std::vector<std::int32_t> ReadConstants() const {
@@ -247,7 +248,7 @@ protected:
     for (int i = 0; i < 16 * UserBlockSize; ++i)
       Decoder.Users[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + i / 250);
     Decoder.Attach(Port);
-    Host.SetProgressMax(4050);
+    Progress.ExpectRead(FirstRead, SettingsBlockSize, MaxUserBlocks * UserBlockSize);
   }
   std::vector<std::uint8_t> Signals() const {
     std::vector<std::uint8_t> sent;
@@ -437,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(Decoders, UserBlocksTest,
                          ::testing::Values(TBlocksCase{"QOR2Series3", Qor2Series3, false, 16, 4050},
                                            TBlocksCase{"QOR1Series3", Qor1Series3, false, 12, 4050},
                                            TBlocksCase{"QOR2Series3Compatible", Qor2Series3, true, 8, 2050},
-                                           TBlocksCase{"QOR1Series3Compatible", Qor1Series3, true, 8, 3050},
+                                           TBlocksCase{"QOR1Series3Compatible", Qor1Series3, true, 8, 2050},
                                            TBlocksCase{"QOR2Series2", Qor2Series2, false, 8, 4050},
                                            TBlocksCase{"QOR1Series1", Qor1Series1, true, 8, 4050}),
                          CaseName);

@@ -175,7 +175,8 @@ TEST_P(RoundTripTest, GetBringsTheDecodersSettingsCodeAndUsers) {
     }
   }
   EXPECT_EQ(config.UserCodes[799].Code, v.Users() == 800 ? "7990" : "") << "slots beyond the decoder's stay";
-  EXPECT_EQ(Host.ProgressMax(), 50 + 250 * (v.Users() / 50));
+  EXPECT_EQ(Host.Max, 50 + 250 * (v.Users() / 50));
+  EXPECT_EQ(Host.Peak, Host.Max);
   EXPECT_FALSE(line.Port().Connected());
 }
 

@@ -208,6 +208,8 @@ TEST_P(EachChange, LeavesTheDecoderHoldingTheWindowWithoutClearingIt) {
   EXPECT_GE(Host.ReviewedWrites[0], 1u);
   // Only the changed slots travel: at most the plan's writes plus one blank to break a cycle.
   EXPECT_LE(UserWritesSent(), 4);
+  // The maximum came from the steps the Send would take: the bar ends full, never beyond.
+  EXPECT_EQ(Host.Peak, Host.Max);
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, EachChange, ::testing::ValuesIn(SeriesChanges()),

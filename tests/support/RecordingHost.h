@@ -60,9 +60,7 @@ public:
     Max = maximum;
     MaxHistory.push_back(maximum);
   }
-  int ProgressMax() const override { return Max; }
   void SetProgress(int position) override { Position = position; }
-  int Progress() const override { return Position; }
   void StepProgress(int steps) override {
     Position += steps;
     (steps > 0 ? Forward : Back) += steps > 0 ? steps : -steps;

@@ -59,16 +59,16 @@ TEST_F(MainLinkHostTest, BusyDisablesTheWindowWithTheHourglassAndBack) {
 TEST_F(MainLinkHostTest, ProgressStepsStayInsideTheRange) {
   Host.SetProgressMax(300);
   Host.SetProgress(0);
-  EXPECT_EQ(Host.Progress(), 0);
+  EXPECT_EQ(Bar->value(), 0);
   Host.StepProgress(1);
   Host.StepProgress(1);
-  EXPECT_EQ(Host.Progress(), 2);
+  EXPECT_EQ(Bar->value(), 2);
   Host.StepProgress(-250);
-  EXPECT_EQ(Host.Progress(), 0);
+  EXPECT_EQ(Bar->value(), 0);
   Host.SetProgress(299);
   Host.StepProgress(5);
-  EXPECT_EQ(Host.Progress(), 300);
-  EXPECT_EQ(Host.ProgressMax(), 300);
+  EXPECT_EQ(Bar->value(), 300);
+  EXPECT_EQ(Bar->maximum(), 300);
 }
 
 TEST_F(MainLinkHostTest, StatusTextReturnsToTheCurrentHintAndModelChangesArePassedOn) {
