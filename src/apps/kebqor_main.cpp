@@ -32,10 +32,10 @@ private:
   bool Seen_ = false;
 };
 
-// With KEBQOR_MEASURE_SEND_USERS set the program runs "Send Users Only" once the window is
-// up, reports on standard output the longest time the window went without processing its
-// events meanwhile (a timer that should fire every few milliseconds tells), and quits: the
-// benchmark's figure of a window that never freezes.
+// With KEBQOR_MEASURE_SEND_USERS set the program runs "Send Users Only" (a full one, with the
+// decoder's codes cleared first) once the window is up, reports on standard output the longest time the
+// window went without processing its events meanwhile (a timer that should fire every few milliseconds
+// tells), and quits: the benchmark's figure of a window that never freezes.
 class TEventGapMeter : public QObject {
 public:
   explicit TEventGapMeter(TMain &main) : Main_(main) {
@@ -104,6 +104,12 @@ int main(int argc, char **argv) {
   // Set by scripts/run-with-sim so that the program opens on the virtual decoder's port.
   options.RememberedPortOverride = qEnvironmentVariable("KEBQOR_PORT");
 
+  // The measure is of a window that stays alive through the decoder's long clearing: its Send
+  // clears and writes everything, unasked.
+  if (qEnvironmentVariableIsSet("KEBQOR_MEASURE_SEND_USERS"))
+    options.ReviewSend = [](QWidget *, const ILinkHost::TSendReview &review) {
+      return ILinkHost::TReviewAnswer{true, review.Options.OverwriteDecoderChanges, true};
+    };
   TMain main(std::move(options));
   TQuitWhenPainted quitWhenPainted;
   if (qEnvironmentVariableIsSet("KEBQOR_EXIT_AFTER_SHOW"))

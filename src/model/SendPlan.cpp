@@ -474,10 +474,12 @@ std::size_t TSendPlan::WriteCount() const {
 }
 
 std::string TSendPlan::Summary() const {
-  int added = 0, changed = 0, removed = 0, settings = 0;
+  int added = 0, changed = 0, removed = 0, settings = 0, kept = 0;
   for (const TPlanItem &item : Items) {
-    if (!item.Written())
+    if (!item.Written()) {
+      ++kept;
       continue;
+    }
     switch (item.Change) {
     case TPlanChange::Setting:
       ++settings;
@@ -508,6 +510,10 @@ std::string TSendPlan::Summary() const {
   }
   if (settings > 0)
     parts.push_back(Counted(settings, "setting", "settings") + " changed");
+  // Kept changes are listed beside the summary: "already holds these" would deny them.
+  if (parts.empty() && kept > 0)
+    return "Nothing to send: the decoder keeps " + Counted(kept, "change", "changes") +
+           " made at it since it was last read.";
   if (parts.empty())
     return "The decoder already holds these settings and codes.";
   std::string text = parts.front();

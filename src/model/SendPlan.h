@@ -116,8 +116,8 @@ struct TSendPlan {
   // Nothing to write: the decoder already holds the target. A refused plan is not empty.
   bool IsEmpty() const;
   // "2 users added, 1 changed, 12 removed, 3 settings changed", counting what is written (the
-  // management code is a setting); "The decoder already holds these settings and codes." when
-  // nothing is.
+  // management code is a setting); when nothing is, says whether the decoder keeps changes
+  // made at it or already holds everything.
   std::string Summary() const;
   // "12 codes in the decoder will be erased", or empty when no code is.
   std::string ErasedWarning() const;

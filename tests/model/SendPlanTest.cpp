@@ -181,14 +181,14 @@ const TUserCase UserCases[]{
      [](auto &c) {
        User(c, 3) = {"4444", omMomentary, omDisabled};
      },
-     false, "", "The decoder already holds these settings and codes.", ""},
+     false, "", "Nothing to send: the decoder keeps 1 change made at it since it was last read.", ""},
     {"KeypadAddOverwrittenWhenAsked", NoEdit,
      [](auto &c) {
        User(c, 3) = {"4444", omMomentary, omDisabled};
      },
      true, "003:_", "1 user removed", "1 code in the decoder will be erased"},
     {"KeypadRemovalKept", NoEdit, [](auto &c) { User(c, 5) = {}; }, false, "",
-     "The decoder already holds these settings and codes.", ""},
+     "Nothing to send: the decoder keeps 1 change made at it since it was last read.", ""},
     {"KeptBesideTheWindowsEdits", [](auto &c) { User(c, 1).Code = "2020"; },
      [](auto &c) {
        User(c, 3) = {"4444", omMomentary, omDisabled};
@@ -285,8 +285,8 @@ const TEdit NewSettingAndUser = [](auto &c) {
 
 const TSettingsCase SettingsCases[]{
     {"Series3Time", Qor2Series3, NewDotlTime, NoEdit, Everything, "1:85", "", "1 setting changed"},
-    {"TimeComparedByNumber", Qor2Series3, [](auto &c) { c.Settings.Output[0].DOTLTime = "060"; }, NoEdit, Everything,
-     "", "", "The decoder already holds these settings and codes."},
+    {"TimeComparedByNumber", Qor2Series3, [](auto &c) { c.Settings.Output[0].DOTLTime = "060"; }, NoEdit,
+     Everything, "", "", "The decoder already holds these settings and codes."},
     {"Series3Order", Qor2Series3,
      [](auto &c) {
        c.Settings.Output[1].AutoRelock = 0;
@@ -301,8 +301,8 @@ const TSettingsCase SettingsCases[]{
        c.Settings.DTAInputtoDoorControl = 2;
      },
      NoEdit, Everything, "", "", "The decoder already holds these settings and codes."},
-    {"Qor1Series3DefaultCodeMode", Qor1Series3, [](auto &c) { c.Settings.DefaultCodeMode = 1; }, NoEdit, Everything,
-     "90", "", "1 setting changed"},
+    {"Qor1Series3DefaultCodeMode", Qor1Series3, [](auto &c) { c.Settings.DefaultCodeMode = 1; }, NoEdit,
+     Everything, "90", "", "1 setting changed"},
     {"Series2TakesNoOptions", Qor2Series2,
      [](auto &c) {
        c.Settings.Output[0].ELCTime = "20";
@@ -313,8 +313,10 @@ const TSettingsCase SettingsCases[]{
      "The decoder already holds these settings and codes."},
     {"Series1ManagementCodeNeverChanged", Qor1Series1, NewManagementCode, NoEdit, Everything, "", "",
      "The decoder already holds these settings and codes."},
-    {"Series2ManagementCode", Qor2Series2, NewManagementCode, NoEdit, Everything, "mc", "", "1 setting changed"},
-    {"Series3ManagementCode", Qor1Series3, NewManagementCode, NoEdit, Everything, "mc", "", "1 setting changed"},
+    {"Series2ManagementCode", Qor2Series2, NewManagementCode, NoEdit, Everything, "mc", "",
+     "1 setting changed"},
+    {"Series3ManagementCode", Qor1Series3, NewManagementCode, NoEdit, Everything, "mc", "",
+     "1 setting changed"},
     {"SettingsOnlyWritesNoUser", Qor2Series3, NewSettingAndUser, NoEdit, SettingsOnly, "1:83", "",
      "1 setting changed"},
     {"UsersOnlyWritesNoSetting", Qor2Series3, NewSettingAndUser, NoEdit, UsersOnly, "", "001:2020",
@@ -333,7 +335,7 @@ const TSettingsCase SettingsCases[]{
      },
      NoEdit, Everything, "1:83 1:85", "001:2020 003:4444", "1 user added, 1 changed, 2 settings changed"},
     {"SettingChangedAtDecoderKept", Qor2Series3, NoEdit, NewDotlTime, Everything, "", "",
-     "The decoder already holds these settings and codes."},
+     "Nothing to send: the decoder keeps 1 change made at it since it was last read."},
     {"SettingChangedAtDecoderOverwrittenWhenAsked",
      Qor2Series3,
      NoEdit,
@@ -343,9 +345,10 @@ const TSettingsCase SettingsCases[]{
      "",
      "1 setting changed"},
     {"ManagementCodeChangedAtDecoderKept", Qor2Series2, NoEdit, NewManagementCode, UsersOnly, "", "",
-     "The decoder already holds these settings and codes."},
-    {"SettingChangedOnBothSidesWindowWins", Qor2Series3, [](auto &c) { c.Settings.Output[0].DOTLTime = "200"; },
-     NewDotlTime, Everything, "1:85", "", "1 setting changed"},
+     "Nothing to send: the decoder keeps 1 change made at it since it was last read."},
+    {"SettingChangedOnBothSidesWindowWins", Qor2Series3,
+     [](auto &c) { c.Settings.Output[0].DOTLTime = "200"; }, NewDotlTime, Everything, "1:85", "",
+     "1 setting changed"},
 };
 
 class SendPlanSettingsTest : public ::testing::TestWithParam<TSettingsCase> {};

@@ -182,7 +182,7 @@ TEST_F(ReviewSendTest, OverwritingTheDecodersChangesMakesThePlanAgain) {
     after = Read(form);
     Click(form.SendButton);
   });
-  EXPECT_EQ(before.Summary, "The decoder already holds these settings and codes.");
+  EXPECT_EQ(before.Summary, "Nothing to send: the decoder keeps 1 change made at it since it was last read.");
   EXPECT_FALSE(before.Send);
   EXPECT_TRUE(before.Overwrite);
   EXPECT_EQ(after.Summary, "1 user removed");
