@@ -16,6 +16,9 @@
 
 namespace {
 
+// The time stamp that starts a backup's name.
+constexpr const char *StampFormat = "yyyy-MM-dd_HHmmss";
+
 constexpr QFileDevice::Permissions OwnerFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
@@ -137,7 +140,7 @@ QString BackupsFolder() {
 }
 
 QString BackupBaseName(const TDecoderConfiguration &decoder, const QDateTime &when, TBackupKind kind) {
-  const QString stamp = when.toString("yyyy-MM-dd_HHmmss");
+  const QString stamp = when.toString(StampFormat);
   if (!decoder.Names.Site.empty() || !decoder.Names.Decoder.empty())
     return stamp + "_" + BackupNamePart(decoder.Names.Site) + "_" + BackupNamePart(decoder.Names.Decoder) +
            "_" + BackupKindName(kind);
@@ -187,4 +190,11 @@ QStringList ListBackups(const QString &folder) {
   for (const TBackupEntry &entry : BackupEntries(folder))
     paths.push_back(entry.Path);
   return paths;
+}
+
+std::vector<TBackupFile> BackupFiles(const QString &folder) {
+  std::vector<TBackupFile> files;
+  for (const TBackupEntry &entry : BackupEntries(folder))
+    files.push_back({entry.Path, QDateTime::fromString(entry.Stamp, StampFormat), entry.Decoder});
+  return files;
 }

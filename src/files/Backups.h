@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Backups of decoders: a settings file of the decoder as read, kept after every Get and before
 // every Send writes. They hold every door code of a site, so the files, and the folder when the
 // program makes it, are the owner's alone.
@@ -64,3 +66,15 @@ TBackupWrite WriteBackup(const QString &folder, const TDecoderConfiguration &dec
 // written at the same moment go by the time in their names. Files the program did not name, and
 // symbolic links, are not listed (and never deleted).
 QStringList ListBackups(const QString &folder);
+
+// A backup as its name tells it.
+struct TBackupFile {
+  QString Path;
+  QDateTime Taken; // the local time its name holds
+  // The site and decoder parts of its name ("Smith St Office_Front door"): one per named
+  // decoder; empty for an unnamed backup.
+  QString Decoder;
+};
+
+// The backups ListBackups lists, in its order, with what their names tell.
+std::vector<TBackupFile> BackupFiles(const QString &folder);

@@ -3,6 +3,7 @@
 #include "support/SampleDecoders.h"
 #include "support/SmallDevice.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -87,6 +88,31 @@ TEST(Journal, AFullDeviceLeavesEarlierEntriesAndSaysSo) {
   EXPECT_FALSE(AppendJournalEntry(path, Entry(TJournalWhat::Send, 2, QString(20000, 'x'))));
   EXPECT_EQ(FileBytes(path), before);
   EXPECT_EQ(ReadJournal(path), std::vector{Entry(TJournalWhat::Get, 1)});
+}
+
+// The journal names every site and door: like the backups, it is never written through a link
+// to a place others may read.
+TEST_F(JournalTest, IsNotWrittenThroughALink) {
+  const QString elsewhere = Dir.filePath("elsewhere");
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  const QString folder = Dir.filePath("backups");
+  ASSERT_TRUE(QFile::link(elsewhere, folder));
+  EXPECT_FALSE(AppendToJournal(folder, Entry(TJournalWhat::Get, 1)));
+
+  const QString target = Dir.filePath("target.jsonl");
+  ASSERT_TRUE(QFile::link(target, Path()));
+  EXPECT_FALSE(AppendJournalEntry(Path(), Entry(TJournalWhat::Get, 1)));
+  EXPECT_FALSE(AppendToJournal(Dir.path(), Entry(TJournalWhat::Get, 1)));
+  EXPECT_TRUE(QDir(elsewhere).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(JournalTest, AppendingToAFolderMakesItTheOwnersAlone) {
+  const QString folder = Dir.filePath("data/backups");
+  ASSERT_TRUE(AppendToJournal(folder, Entry(TJournalWhat::Get, 1)));
+  EXPECT_EQ(QFileInfo(folder).permissions() & OwnerGroupOther,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  EXPECT_EQ(ReadJournal(JournalPath(folder)), std::vector{Entry(TJournalWhat::Get, 1)});
 }
 
 } // namespace
