@@ -118,13 +118,18 @@ std::vector<TDecoderRecord> DecodersInJournal(const std::vector<TJournalEntry> &
   return records;
 }
 
-std::vector<TJournalEntry> EntriesOf(const std::vector<TJournalEntry> &journal, const TDecoderNames &names) {
-  std::vector<TJournalEntry> entries;
-  std::copy_if(journal.rbegin(), journal.rend(), std::back_inserter(entries),
-               [&names](const TJournalEntry &entry) { return SameDecoder(entry.Names, names); });
+std::vector<TJournalEntry> NewestFirst(std::vector<TJournalEntry> entries) {
+  std::reverse(entries.begin(), entries.end());
   std::stable_sort(entries.begin(), entries.end(),
                    [](const TJournalEntry &a, const TJournalEntry &b) { return a.When > b.When; });
   return entries;
+}
+
+std::vector<TJournalEntry> EntriesOf(const std::vector<TJournalEntry> &journal, const TDecoderNames &names) {
+  std::vector<TJournalEntry> entries;
+  std::copy_if(journal.begin(), journal.end(), std::back_inserter(entries),
+               [&names](const TJournalEntry &entry) { return SameDecoder(entry.Names, names); });
+  return NewestFirst(std::move(entries));
 }
 
 QString EntryBackupPath(const QString &backupsFolder, const TJournalEntry &entry) {
