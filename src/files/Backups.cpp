@@ -16,6 +16,9 @@
 
 namespace {
 
+// The time stamp that starts a backup's name.
+constexpr const char *StampFormat = "yyyy-MM-dd_HHmmss";
+
 constexpr QFileDevice::Permissions OwnerFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
@@ -136,11 +139,14 @@ QString BackupsFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Varto/KEBQOR/backups";
 }
 
+QString BackupDecoderPart(const TDecoderNames &names) {
+  return BackupNamePart(names.Site) + "_" + BackupNamePart(names.Decoder);
+}
+
 QString BackupBaseName(const TDecoderConfiguration &decoder, const QDateTime &when, TBackupKind kind) {
-  const QString stamp = when.toString("yyyy-MM-dd_HHmmss");
+  const QString stamp = when.toString(StampFormat);
   if (!decoder.Names.Site.empty() || !decoder.Names.Decoder.empty())
-    return stamp + "_" + BackupNamePart(decoder.Names.Site) + "_" + BackupNamePart(decoder.Names.Decoder) +
-           "_" + BackupKindName(kind);
+    return stamp + "_" + BackupDecoderPart(decoder.Names) + "_" + BackupKindName(kind);
   return stamp + QString("_%1-S%2")
                      .arg(QString::fromLatin1(DecoderTypeName(decoder.DecoderType())))
                      .arg(SeriesNumber(decoder.DecoderSeries()));
@@ -187,4 +193,11 @@ QStringList ListBackups(const QString &folder) {
   for (const TBackupEntry &entry : BackupEntries(folder))
     paths.push_back(entry.Path);
   return paths;
+}
+
+std::vector<TBackupFile> BackupFiles(const QString &folder) {
+  std::vector<TBackupFile> files;
+  for (const TBackupEntry &entry : BackupEntries(folder))
+    files.push_back({entry.Path, QDateTime::fromString(entry.Stamp, StampFormat), entry.Decoder});
+  return files;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Backups of decoders: a settings file of the decoder as read, kept after every Get and before
 // every Send writes. They hold every door code of a site, so the files, and the folder when the
 // program makes it, are the owner's alone.
@@ -34,6 +36,9 @@ QString BackupsFolder();
 // at the end, no device name of Windows (CON, COM1, ...), cut to MaxBackupNamePartBytes; "-"
 // for an empty name.
 QString BackupNamePart(const std::string &name);
+
+// The site and decoder parts of a named decoder's backups' names: "Smith St Office_Front door".
+QString BackupDecoderPart(const TDecoderNames &names);
 
 // "2026-12-11_143015_QOR2-S3" for an unnamed decoder: the local time and the decoder's type and
 // series; "2026-12-11_143015_Smith St Office_Front door_get" for a named one.
@@ -64,3 +69,15 @@ TBackupWrite WriteBackup(const QString &folder, const TDecoderConfiguration &dec
 // written at the same moment go by the time in their names. Files the program did not name, and
 // symbolic links, are not listed (and never deleted).
 QStringList ListBackups(const QString &folder);
+
+// A backup as its name tells it.
+struct TBackupFile {
+  QString Path;
+  QDateTime Taken; // the local time its name holds
+  // The site and decoder parts of its name ("Smith St Office_Front door"): one per named
+  // decoder; empty for an unnamed backup.
+  QString Decoder;
+};
+
+// The backups ListBackups lists, in its order, with what their names tell.
+std::vector<TBackupFile> BackupFiles(const QString &folder);

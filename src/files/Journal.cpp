@@ -1,10 +1,12 @@
 #include "files/Journal.h"
 
+#include "files/Backups.h"
 #include "files/FileSaving.h"
 #include "model/SettingsTable.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -94,6 +96,9 @@ void DescribeDecoder(const TDecoderConfiguration &decoder, TJournalEntry &entry)
 }
 
 bool AppendJournalEntry(const QString &path, const TJournalEntry &entry) {
+  // Through a link the entries (which name sites and doors) would go wherever it points.
+  if (QFileInfo(path).isSymLink())
+    return false;
   QFile file(path);
   const bool isNew = !file.exists();
   if (!file.open(QIODevice::ReadWrite))
@@ -108,6 +113,10 @@ bool AppendJournalEntry(const QString &path, const TJournalEntry &entry) {
   // A full disk took part of the line: what was there before is all there is again.
   file.resize(before);
   return false;
+}
+
+bool AppendToJournal(const QString &backupsFolder, const TJournalEntry &entry) {
+  return PrepareBackupsFolder(backupsFolder) && AppendJournalEntry(JournalPath(backupsFolder), entry);
 }
 
 std::vector<TJournalEntry> ReadJournal(const QString &path) {

@@ -41,6 +41,10 @@ void DescribeDecoder(const TDecoderConfiguration &decoder, TJournalEntry &entry)
 // journal then holds what it held before.
 bool AppendJournalEntry(const QString &path, const TJournalEntry &entry);
 
+// AppendJournalEntry to the journal of a backups folder, made first as the backups make it
+// (never through a symbolic link). A journal that is a symbolic link is not written either.
+bool AppendToJournal(const QString &backupsFolder, const TJournalEntry &entry);
+
 // The entries in the order written; lines that are no entry (a torn last line) are skipped.
 std::vector<TJournalEntry> ReadJournal(const QString &path);
 

@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr const char *ManagementCodeItem = "Management code";
+
 std::string UserItem(int slot, const char *what) {
   char text[48];
   std::snprintf(text, sizeof text, "User %.3d %s", slot, what);
@@ -61,8 +63,8 @@ private:
   void CompareIdentity() {
     Add(ChoiceDifference("Decoder type", Left_, Right_, TChoice::DecoderType, ListIndex(Left_.DecoderType()),
                          ListIndex(Right_.DecoderType())));
-    Add(ChoiceDifference("Decoder series", Left_, Right_, TChoice::DecoderSeries, ListIndex(Left_.DecoderSeries()),
-                         ListIndex(Right_.DecoderSeries())));
+    Add(ChoiceDifference("Decoder series", Left_, Right_, TChoice::DecoderSeries,
+                         ListIndex(Left_.DecoderSeries()), ListIndex(Right_.DecoderSeries())));
   }
 
   // A series 1 decoder takes no output settings; output 2 belongs to a QOR2.
@@ -109,7 +111,7 @@ std::vector<TConfigDifference> CompareConfigurations(const TDecoderConfiguration
 
 std::optional<TConfigDifference> CompareManagementCode(const TDecoderConfiguration &left,
                                                        const TDecoderConfiguration &right) {
-  return Difference("Management code", left.Settings.ManagementCode(), right.Settings.ManagementCode());
+  return Difference(ManagementCodeItem, left.Settings.ManagementCode(), right.Settings.ManagementCode());
 }
 
 std::optional<TConfigDifference> CompareOutputSetting(const TDecoderConfiguration &left,
@@ -146,4 +148,67 @@ std::vector<TConfigDifference> CompareUser(const TDecoderConfiguration &left,
   if (left.IsQOR2())
     add(ModeDifference(UserItem(slot, "Door 2 mode"), leftUser.Output2Mode, rightUser.Output2Mode));
   return differences;
+}
+
+namespace {
+
+struct TUserCounts {
+  int Added = 0;
+  int Removed = 0;
+  int Changed = 0;
+};
+
+TUserCounts CountUserChanges(const TDecoderConfiguration &before, const TDecoderConfiguration &after) {
+  TUserCounts counts;
+  for (int slot = 0; slot < before.UserCount(); ++slot) {
+    if (CompareUser(before, after, slot).empty())
+      continue;
+    const bool had = !before.UserCodes[static_cast<std::size_t>(slot)].IsBlank();
+    const bool has = !after.UserCodes[static_cast<std::size_t>(slot)].IsBlank();
+    ++(had && has ? counts.Changed : had ? counts.Removed : counts.Added);
+  }
+  return counts;
+}
+
+// "3 users", "1 user" with the sign or the word the summary puts around it.
+std::string Users(int count) {
+  return std::to_string(count) + (count == 1 ? " user" : " users");
+}
+
+std::string SettingChange(const TConfigDifference &difference) {
+  if (difference.Item == ManagementCodeItem)
+    return "Management code changed";
+  return difference.Item + " " + ShownValue(difference.Left) + " -> " + ShownValue(difference.Right);
+}
+
+} // namespace
+
+std::string ChangeSummary(const TDecoderConfiguration &before, const TDecoderConfiguration &after) {
+  std::vector<std::string> parts;
+  const TUserCounts users = CountUserChanges(before, after);
+  if (users.Added > 0)
+    parts.push_back("+" + Users(users.Added));
+  if (users.Removed > 0)
+    parts.push_back("-" + Users(users.Removed));
+  if (users.Changed > 0)
+    parts.push_back(Users(users.Changed) + " changed");
+  // The comparison lists the users last: what comes before them is identity and settings.
+  std::vector<TConfigDifference> differences = CompareConfigurations(before, after);
+  std::size_t userDifferences = 0;
+  for (int slot = 0; slot < before.UserCount(); ++slot)
+    userDifferences += CompareUser(before, after, slot).size();
+  differences.resize(differences.size() - userDifferences);
+  for (std::size_t i = 0; i < differences.size(); ++i) {
+    if (i == static_cast<std::size_t>(SummarySettingsShown)) {
+      parts.emplace_back("…");
+      break;
+    }
+    parts.push_back(SettingChange(differences[i]));
+  }
+  if (parts.empty())
+    return "No changes";
+  std::string summary = parts.front();
+  for (std::size_t i = 1; i < parts.size(); ++i)
+    summary += ", " + parts[i];
+  return summary;
 }

@@ -49,3 +49,13 @@ std::optional<TConfigDifference> CompareOption(const TDecoderConfiguration &left
 // The code and the modes of one user (door 2 on a QOR2 as `left` says), in that order.
 std::vector<TConfigDifference> CompareUser(const TDecoderConfiguration &left,
                                            const TDecoderConfiguration &right, int slot);
+
+// Setting changes a change summary names before it ends with "…".
+inline constexpr int SummarySettingsShown = 3;
+
+// One line of what changed from `before` to `after`, for a journal entry: users added, removed
+// and changed ("+3 users, -1 user, 2 users changed"), then the settings that differ by their
+// names ("Door 1 DOTL time 60 -> 300"; the management code only as "Management code changed",
+// as it opens the decoder), at most SummarySettingsShown of them, then "…". "No changes" when
+// the decoder would take both alike. Users are counted over `before`'s users in use.
+std::string ChangeSummary(const TDecoderConfiguration &before, const TDecoderConfiguration &after);

@@ -188,4 +188,76 @@ TEST(ConfigComparison, DifferenceKeepsValuesAsShownAndTextMarksBlanks) {
   EXPECT_EQ(difference.Left, "");
 }
 
+// The journal's one line of what changed: a table from one decoder as it was.
+struct TSummaryCase {
+  const char *Name;
+  std::function<void(TDecoderConfiguration &)> Change;
+  std::string Expected;
+};
+
+class ChangeSummaryTest : public ::testing::TestWithParam<TSummaryCase> {};
+
+TEST_P(ChangeSummaryTest, CountsUsersAndNamesSettings) {
+  TDecoderConfiguration before = Configuration(Qor2Series3);
+  before.Settings.SetManagementCode("4321");
+  for (int slot = 10; slot < 15; ++slot)
+    User(before, slot) = {std::to_string(1000 + slot), omMomentary, omDisabled};
+  TDecoderConfiguration after = before;
+  GetParam().Change(after);
+  EXPECT_EQ(ChangeSummary(before, after), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeSummaryTest,
+    ::testing::Values(
+        TSummaryCase{"Nothing", [](TDecoderConfiguration &c) { User(c, 10).Name = "Names never reach it"; },
+                     "No changes"},
+        TSummaryCase{"TheExample",
+                     [](TDecoderConfiguration &c) {
+                       User(c, 0).Code = "500";
+                       User(c, 1).Code = "501";
+                       User(c, 799).Code = "502";
+                       User(c, 12).Code.clear();
+                       c.Settings.Output[0].DOTLTime = "300";
+                     },
+                     "+3 users, -1 user, Door 1 DOTL time 60 -> 300"},
+        TSummaryCase{"OneAddedTwoRemoved",
+                     [](TDecoderConfiguration &c) {
+                       User(c, 0).Code = "500";
+                       User(c, 10).Code.clear();
+                       User(c, 11).Code.clear();
+                     },
+                     "+1 user, -2 users"},
+        TSummaryCase{"ChangedCodesAndModes",
+                     [](TDecoderConfiguration &c) {
+                       User(c, 10).Code = "777";
+                       User(c, 11).Output2Mode = omToggle;
+                       User(c, 12).Output1Mode = omToggle;
+                       User(c, 12).Code = "778";
+                     },
+                     "3 users changed"},
+        TSummaryCase{"OneChanged", [](TDecoderConfiguration &c) { User(c, 14).Output1Mode = omToggle; },
+                     "1 user changed"},
+        TSummaryCase{"ManagementCodeWithoutItsValue",
+                     [](TDecoderConfiguration &c) { c.Settings.SetManagementCode("9999"); },
+                     "Management code changed"},
+        TSummaryCase{
+            "ChoicesByTheirText",
+            [](TDecoderConfiguration &c) {
+              c.Settings.Output[1].AutoRelock = 0;
+              c.Settings.MomentaryCodesCancelToggle = 1;
+            },
+            "Door 2 Automatic Relock Enabled -> Disabled, Momentary Codes Cancel Toggle Disabled -> Enabled"},
+        TSummaryCase{"AtMostThreeSettings",
+                     [](TDecoderConfiguration &c) {
+                       User(c, 0).Code = "500";
+                       c.Settings.Output[0].DOTLTime = "300";
+                       c.Settings.Output[0].ELCTime = "20";
+                       c.Settings.Output[1].DOTLTime = "30";
+                       c.Settings.Output[1].TwoCodesTime = "5";
+                     },
+                     "+1 user, Door 1 ELC time 10 -> 20, Door 1 DOTL time 60 -> 300, Door 2 DOTL time 60 -> "
+                     "30, …"}),
+    CaseName);
+
 } // namespace
