@@ -44,7 +44,11 @@ void TRecentFiles::Changed() {
 }
 
 void TRecentFiles::ShowEntries() {
-  Menu_->clear();
+  // The entry being chosen may be what brought the change: it goes once its signal is over.
+  for (QAction *entry : Menu_->actions()) {
+    Menu_->removeAction(entry);
+    entry->deleteLater();
+  }
   for (qsizetype i = 0; i < Files_.size(); ++i) {
     const QString file = Files_[i];
     const QString name = QFileInfo(file).fileName().replace('&', "&&");

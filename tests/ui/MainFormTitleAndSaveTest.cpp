@@ -212,6 +212,19 @@ TEST_F(MainFormTitleTest, EightFilesByDefault) {
   EXPECT_EQ(RecentEntries().back(), "&8 2.qor");
 }
 
+// A backup is not the file a Save should write over.
+TEST_F(MainFormTitleTest, RestoredBackupIsUntitled) {
+  Options.BackupsFolder = QDir(FilesDir.path()).filePath("backups");
+  Options.AskBackupPath = [this](QWidget *, const QString &) { return TempPath("backup.qor"); };
+  StartShown();
+  Load(WriteSettingsFile("Front door.qor"));
+  WriteSettingsFile("backup.qor", "8642");
+  Item("RestoreBackupMenuItem")->trigger();
+  EXPECT_EQ(Main->Config().UserCodes[0].Code, "8642");
+  EXPECT_EQ(ShownTitle(), "Untitled - KEB QOR Programmer v2");
+  EXPECT_EQ(RecentEntries(), QStringList{"&1 Front door.qor"});
+}
+
 // --- Get: "Untitled", the mark cleared, and what was read ---
 
 class MainFormGetTitleTest : public MainFormTitleTest {
