@@ -8,15 +8,18 @@
 #include "ui/CodeEntryHost.h"
 #include "ui/CompareForm.h"
 #include "ui/MainLinkHost.h"
+#include "ui/MainWindowTexts.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PortMenuCaptions.h"
 #include "ui/PortMenus.h"
 #include "ui/Print.h"
 #include "ui/ProgramInfo.h"
+#include "ui/RecentFiles.h"
 #include "ui/SettingsPanel.h"
 #include "ui/UserCodeGrid.h"
 #include "ui/UserListForm.h"
 #include "ui/WidgetHelpers.h"
+#include "ui/WindowShortcuts.h"
 
 #include "files/Backups.h"
 #include "files/SettingsFile.h"
@@ -32,6 +35,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -135,6 +139,9 @@ TMain::TMain(TMainOptions options, QWidget *parent)
   VerifyAfterSendMenuItem_->setChecked(Preferences_.VerifyAfterSend);
   BackupBeforeSendMenuItem_->setChecked(Preferences_.BackupBeforeSend);
   ReviewBeforeSendMenuItem_->setChecked(Preferences_.ReviewBeforeSend);
+  RecentFiles_ =
+      new TRecentFiles(RecentFilesMenu_, Preferences_.RecentFiles, Preferences_.RecentFileCount, this);
+  connect(RecentFiles_, &TRecentFiles::FileChosen, this, &TMain::RecentFileMenuItemClick);
   if (!Options_.RememberedPortOverride.isEmpty())
     Preferences_.ComPort = Options_.RememberedPortOverride;
 
@@ -157,7 +164,10 @@ TMain::TMain(TMainOptions options, QWidget *parent)
 
   connect(Grid_, &TUserCodeGrid::CodeRefused, this, &TMain::ShowRefusal);
   connect(Panel_, &TSettingsPanel::CodeRefused, this, &TMain::ShowRefusal);
+  connect(Grid_, &TUserCodeGrid::ModelChanged, this, &TMain::ShowTitle);
+  connect(Panel_, &TSettingsPanel::ModelChanged, this, &TMain::ShowTitle);
   InStep_ = Config_;
+  ShowTitle();
 
   if (!Options_.Arguments.isEmpty())
     LoadSettingsFromFile(Options_.Arguments.first());
@@ -192,6 +202,7 @@ void TMain::BuildForm() {
   BuildMenus();
   BuildParts();
   SetTopLevelTabOrder();
+  Shortcuts_ = new TWindowShortcuts(this);
 
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   move(0, 103);
@@ -201,6 +212,9 @@ void TMain::BuildForm() {
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
     if (std::find(LinkButtons_.begin(), LinkButtons_.end(), now) != LinkButtons_.end())
       FocusBeforeButton_ = old;
+    // Left for good: not the focus change during which it refused (it gets the focus back).
+    if (RefusedFieldWidget_ && old == RefusedFieldWidget_ && now != old && !EditingState_.RefusedField)
+      ClearRefusal();
   });
 }
 
@@ -247,7 +261,7 @@ void TMain::BuildStatusBar() {
 // One item of a heading: a command, a check item kept in a preference, a separator, or the
 // sub-menu that sets one output's mode for all users.
 struct TMain::TMenuItemRow {
-  enum class TKind { Command, Preference, Separator, SetAllModes };
+  enum class TKind { Command, Preference, Separator, SetAllModes, RecentFiles };
   TKind Kind;
   QAction *TMain::*Item;
   const char *Name;
@@ -282,6 +296,10 @@ const std::vector<TMain::TMenuHeadingRow> &TMain::MenuTable() {
     return TMenuItemRow{TKind::SetAllModes, item, name, caption, hint, "", nullptr, nullptr, output};
   };
   const TMenuItemRow separator{TKind::Separator, nullptr, "", "", "", "", nullptr, nullptr, 0};
+  const auto recentFiles = [](QAction *TMain::*item, const char *name, const char *caption,
+                              const char *hint) {
+    return TMenuItemRow{TKind::RecentFiles, item, name, caption, hint, "", nullptr, nullptr, 0};
+  };
 
   static const std::vector<TMenuHeadingRow> table{
       {&TMain::FileMenu_,
@@ -294,6 +312,11 @@ const std::vector<TMain::TMenuHeadingRow> &TMain::MenuTable() {
         command(&TMain::SaveSettingsMenuItem_, "SaveSettingsMenuItem", "&Save Settings",
                 "Saves current decoder settings and codes to a file", &TMain::SaveSettingsMenuItemClick,
                 "Ctrl+S"),
+        command(&TMain::SaveSettingsAsMenuItem_, "SaveSettingsAsMenuItem", "Save Settings &As\u2026",
+                "Saves current decoder settings and codes to a file of another name",
+                &TMain::SaveSettingsAsMenuItemClick, "Ctrl+Shift+S"),
+        recentFiles(&TMain::RecentFilesMenuItem_, "RecentFilesMenu", "Recent &Files",
+                    "Loads one of the settings files last loaded or saved"),
         command(&TMain::RestoreBackupMenuItem_, "RestoreBackupMenuItem", "Restore from &Backup\u2026",
                 "Loads a backup of a decoder, kept after every Get and before every Send",
                 &TMain::RestoreBackupMenuItemClick),
@@ -374,6 +397,9 @@ void TMain::BuildMenuItem(QMenu *heading, const TMenuItemRow &row) {
   case TKind::SetAllModes:
     BuildSetAllModesMenu(heading, row);
     return;
+  case TKind::RecentFiles:
+    BuildRecentFilesMenu(heading, row);
+    return;
   case TKind::Command:
   case TKind::Preference:
     break;
@@ -407,6 +433,15 @@ void TMain::BuildSetAllModesMenu(QMenu *heading, const TMenuItemRow &row) {
             [this, output, mode] { Grid_->SetAllOutputModes(output, mode); });
   }
   this->*row.Item = sub->menuAction();
+}
+
+// Its entries come from the preferences at start-up (TRecentFiles).
+void TMain::BuildRecentFilesMenu(QMenu *heading, const TMenuItemRow &row) {
+  RecentFilesMenu_ = heading->addMenu(QString::fromUtf8(row.Caption));
+  RecentFilesMenu_->setObjectName(row.Name);
+  RecentFilesMenu_->menuAction()->setObjectName(row.Name);
+  RecentFilesMenu_->menuAction()->setStatusTip(row.Hint);
+  this->*row.Item = RecentFilesMenu_->menuAction();
 }
 
 void TMain::BuildParts() {
@@ -534,10 +569,18 @@ void TMain::MarkInStep(bool settings, bool users) {
   if (!users)
     inStep.UserCodes = InStep_.UserCodes;
   InStep_ = std::move(inStep);
+  ShowTitle();
+}
+
+void TMain::ShowTitle() {
+  setWindowTitle(MainWindowTitle(CurrentFile_, Config_.Names, MainCaption));
+  setWindowFilePath(CurrentFile_);
+  setWindowModified(HasUnsavedChanges());
 }
 
 void TMain::StorePreferences() {
   Preferences_.ComPort = StoredComPort();
+  Preferences_.RecentFiles = RecentFiles_->Files();
   // With no printer installed at all, the saved choice stays for when it comes back.
   if (!SelectedPrinter_.isEmpty())
     Preferences_.SettingsPrinter = SelectedPrinter_;
@@ -639,6 +682,28 @@ void TMain::ShowRefusal(const QString &field, const QString &rule) {
   RefusedField_ = field;
   RefusedRule_ = rule;
   SetStatusText(field + " is not taken: " + rule);
+  WatchRefusedField();
+}
+
+// The refusing field is the editing state's refused field while the refusal is made.
+void TMain::WatchRefusedField() {
+  disconnect(RefusedFieldWatch_);
+  RefusedFieldWidget_ = EditingState_.RefusedField;
+  auto *edit = qobject_cast<QLineEdit *>(RefusedFieldWidget_);
+  if (!edit)
+    return;
+  RefusedFieldWatch_ = connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+    if (Grid_->HoldsAcceptableCode(edit) || Panel_->HoldsAcceptableCode(edit))
+      ClearRefusal();
+  });
+}
+
+void TMain::ClearRefusal() {
+  disconnect(RefusedFieldWatch_);
+  RefusedFieldWidget_ = nullptr;
+  if (StatusPanel0_->text() == RefusedField_ + " is not taken: " + RefusedRule_ ||
+      StatusPanel0_->text() == RefusedField_ + " holds the command back: " + RefusedRule_)
+    RestoreStatusText();
 }
 
 void TMain::MenuHeadingClick(QMenu *menu) {
@@ -712,10 +777,17 @@ void TMain::RunLinkButton(const TLinkButton &row) {
   const bool usersInStep = row.Users || Config_.UserCodes == InStep_.UserCodes;
   const TSendRequest request{.Origin = SendOrigin()};
   if (row.Operation(Config_, port, clock, host, row.Settings, row.Users, SendSafeguards(), request) == lrOK) {
+    const bool got = row.Operation == &GetWithBackup;
+    // What a Get brings is the decoder's, not the file's: a Save asks where it goes.
+    if (got)
+      CurrentFile_.clear();
     MarkInStep(settingsInStep, usersInStep);
     // What the decoder now holds (a Send took over the changes it kept there).
     Origin_ = Config_;
-    host.ShowLastPhase();
+    if (got)
+      SetStatusText(GetSummary(Config_, row.Settings, row.Users));
+    else
+      host.ShowLastPhase();
   }
   // Disabling the window took the focus away; it goes back to the button, as before the run.
   if (button->isEnabled())
@@ -733,6 +805,7 @@ QString TMain::CurrentBackupsFolder() const {
 void TMain::ShowModel() {
   Panel_->ShowModel();
   Grid_->CodesScrollBarChange();
+  ShowTitle();
 }
 
 // --- File commands ---
@@ -767,8 +840,11 @@ void TMain::RestoreBackupMenuItemClick() {
   const QString folder = CurrentBackupsFolder();
   PrepareBackupsFolder(folder); // so the dialog opens there even before the first backup
   const QString path = AskBackupPath(folder);
-  if (!path.isEmpty())
-    LoadSettingsFromFile(path);
+  // A backup is not a file to save over: the configuration has no current file after it.
+  if (!path.isEmpty() && ApplySettingsFile(path)) {
+    CurrentFile_.clear();
+    ShowModel();
+  }
 }
 
 void TMain::SaveSettingsMenuItemClick() {
@@ -776,9 +852,30 @@ void TMain::SaveSettingsMenuItemClick() {
     SaveSettings();
 }
 
+void TMain::SaveSettingsAsMenuItemClick() {
+  if (BeginCommand())
+    SaveSettingsAs();
+}
+
+void TMain::RecentFileMenuItemClick(const QString &path) {
+  if (!BeginCommand())
+    return;
+  if (!QFileInfo::exists(path)) {
+    MessageBoxes().Show(this, MissingRecentFileMessage(path), ApplicationTitle, IMessageBoxes::TIcon::Warning,
+                        IMessageBoxes::TButtons::OK);
+    RecentFiles_->Remove(path);
+    return;
+  }
+  LoadSettingsFromFile(path);
+}
+
 // True when the file was written.
 bool TMain::SaveSettings() {
-  QString path = AskSavePath(LastSavePath_);
+  return CurrentFile_.isEmpty() ? SaveSettingsAs() : WriteSettingsTo(CurrentFile_);
+}
+
+bool TMain::SaveSettingsAs() {
+  QString path = AskSavePath(CurrentFile_.isEmpty() ? LastSavePath_ : CurrentFile_);
   if (path.isEmpty())
     return false;
   path = CompleteSettingsFileName(path);
@@ -795,7 +892,10 @@ bool TMain::WriteSettingsTo(const QString &path) {
   switch (WriteSettingsFile(path, Config_)) {
   case TSaveResult::Saved:
     PrintSession_->SettingsFileName = path;
+    CurrentFile_ = path;
+    RecentFiles_->Add(path);
     MarkInStep(true, true);
+    SetStatusText(SavedToText(path));
     return true;
   case TSaveResult::OpenFailed:
     MessageBoxes().Error(this, SettingsOpenForWritingError, SettingsErrorCaption);
@@ -816,23 +916,31 @@ void TMain::LoadSettingsMenuItemClick() {
 }
 
 void TMain::LoadSettingsFromFile(const QString &path) {
+  if (!ApplySettingsFile(path))
+    return;
+  CurrentFile_ = path;
+  RecentFiles_->Add(path);
+  ShowModel();
+}
+
+bool TMain::ApplySettingsFile(const QString &path) {
   switch (ReadSettingsFile(path, Config_)) {
   case TLoadResult::Loaded:
     break;
   case TLoadResult::OpenFailed:
     MessageBoxes().Error(this, SettingsOpenForReadingMessage(path), ApplicationTitle);
-    return;
+    return false;
   case TLoadResult::NoHeader:
   case TLoadResult::TooLarge:
     MessageBoxes().Error(this, NotASettingsFileMessage(path), ApplicationTitle);
-    return;
+    return false;
   }
   MarkInStep(true, true);
   // A file is what the user wants the decoder to hold, not what a decoder was seen to hold: a
   // Send after Load or Restore writes it as it stands (the review shows what it erases).
   Origin_.reset();
   PrintSession_->SettingsFileName = path;
-  ShowModel();
+  return true;
 }
 
 // --- Compare with Decoder ---
@@ -871,7 +979,10 @@ void TMain::ExitMenuItemClick() {
 TCodeEntryHost TMain::CodeEntryHost() {
   return {[this](const QString &topic) { ShowHelpTopic(topic); },
           [this](const QString &text) { SetStatusText(text); }, [this] { RestoreStatusText(); },
-          [this] { Grid_->CodesScrollBarChange(); }};
+          [this] {
+            Grid_->CodesScrollBarChange();
+            ShowTitle();
+          }};
 }
 
 void TMain::BulkAddMenuItemClick() {
@@ -893,8 +1004,12 @@ void TMain::UserListMenuItemClick() {
   // The field being edited is committed or refused before the list shows the users.
   if (!BeginCommand())
     return;
-  if (TUserList::Execute(this, Config_))
+  TUserList::TOptions options;
+  options.ShowStatus = [this](const QString &text) { SetStatusText(text); };
+  if (TUserList::Execute(this, Config_, options)) {
     Grid_->CodesScrollBarChange();
+    ShowTitle();
+  }
 }
 
 void TMain::HelpContentsMenuItemClick() {

@@ -27,7 +27,9 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class TRecentFiles;
 class TSettingsPanel;
+class TWindowShortcuts;
 struct TCodeEntryHost;
 class TUserCodeGrid;
 
@@ -96,8 +98,14 @@ public:
   bool BeginCommand();
   // The configuration differs from what was last loaded, saved, got or sent.
   bool HasUnsavedChanges() const { return !(Config_ == InStep_); }
-  // Redraws the grid and the settings panel from the model (after a change of the model).
+  // Redraws the grid, the settings panel and the title from the model (after a change of the
+  // model).
   void ShowModel();
+  // The settings file the configuration was last loaded from or saved to; empty for one from a
+  // Get, a backup or a new start. Save writes to it.
+  const QString &CurrentFile() const { return CurrentFile_; }
+  // The window's shortcuts, which work wherever the focus is (WindowShortcuts.h).
+  TWindowShortcuts &Shortcuts() { return *Shortcuts_; }
   // Status panel 0: the description of a running operation, then back to the current hint.
   void SetStatusText(const QString &text);
   void RestoreStatusText();
@@ -117,7 +125,11 @@ public:
 
 public slots:
   void LoadSettingsMenuItemClick();
+  // Writes to the current file without asking; without one it asks as Save As does.
   void SaveSettingsMenuItemClick();
+  void SaveSettingsAsMenuItemClick();
+  // A file of File > Recent Files: loaded, or taken off the list with a message when it is gone.
+  void RecentFileMenuItemClick(const QString &path);
   // Opens the load dialog in the backups folder; the chosen file loads like Load Settings.
   void RestoreBackupMenuItemClick();
   // Reads a settings file into the configuration; reports a file that can't be opened.
@@ -167,6 +179,7 @@ private:
   static const std::vector<TMenuHeadingRow> &MenuTable();
   void BuildMenuItem(QMenu *heading, const TMenuItemRow &row);
   void BuildSetAllModesMenu(QMenu *heading, const TMenuItemRow &row);
+  void BuildRecentFilesMenu(QMenu *heading, const TMenuItemRow &row);
 
   void BuildForm();
   void BuildButtons();
@@ -204,7 +217,15 @@ private:
   QString CurrentBackupsFolder() const;
   TSendSafeguards SendSafeguards() const;
   bool SaveSettings();
+  bool SaveSettingsAs();
   bool WriteSettingsTo(const QString &path);
+  // Reads a settings file into the configuration; false (reported) when it could not be read.
+  bool ApplySettingsFile(const QString &path);
+  // The file name, the names and the unsaved-changes mark; runs after every change of the model.
+  void ShowTitle();
+  // A refusal in status panel 0 goes as soon as its field holds a code it takes, or is left.
+  void WatchRefusedField();
+  void ClearRefusal();
 
   TMainOptions Options_;
   TDecoderConfiguration Config_;
@@ -240,6 +261,11 @@ private:
   QMenu *FileMenu_ = nullptr;
   QAction *LoadSettingsMenuItem_ = nullptr;
   QAction *SaveSettingsMenuItem_ = nullptr;
+  QAction *SaveSettingsAsMenuItem_ = nullptr;
+  QAction *RecentFilesMenuItem_ = nullptr;
+  QMenu *RecentFilesMenu_ = nullptr;
+  TRecentFiles *RecentFiles_ = nullptr;   // owned by this window (QObject parent)
+  TWindowShortcuts *Shortcuts_ = nullptr; // owned by this window (QObject parent)
   QAction *RestoreBackupMenuItem_ = nullptr;
   QAction *VerifyAfterSendMenuItem_ = nullptr;  // checkable
   QAction *BackupBeforeSendMenuItem_ = nullptr; // checkable
@@ -261,9 +287,12 @@ private:
   QAction *AboutMenuItem_ = nullptr;
   QString CurrentHint_;
   QString LastSavePath_;
+  QString CurrentFile_; // see CurrentFile()
   QPointer<QWidget> FocusBeforeButton_;
   QString RefusedField_; // the last refusal of an exit check, for the status line
   QString RefusedRule_;
+  QPointer<QWidget> RefusedFieldWidget_; // while its refusal shows in status panel 0
+  QMetaObject::Connection RefusedFieldWatch_;
   std::unique_ptr<TPrintSession> PrintSession_;
 };
 

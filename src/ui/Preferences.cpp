@@ -2,6 +2,7 @@
 
 #include <QSettings>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -77,6 +78,23 @@ void ReadString(const QSettings &settings, const char *name, QString &value) {
     value = settings.value(name).toString();
 }
 
+constexpr const char *RecentFilesName = "RecentFiles";
+constexpr const char *RecentFileCountName = "RecentFileCount";
+// A list longer than this would not fit a menu.
+constexpr int MostRecentFiles = 30;
+
+void ReadRecentFiles(const QSettings &settings, TPreferences &preferences) {
+  int count = preferences.RecentFileCount;
+  if (ReadInt(settings, RecentFileCountName, count))
+    preferences.RecentFileCount = std::clamp(count, 0, MostRecentFiles);
+  if (!settings.contains(RecentFilesName))
+    return;
+  QStringList files = settings.value(RecentFilesName).toStringList();
+  files.removeAll(QString());
+  files.removeDuplicates();
+  preferences.RecentFiles = files.mid(0, preferences.RecentFileCount);
+}
+
 } // namespace
 
 TPreferencesStore::TPreferencesStore(QString organisation, QString application)
@@ -102,6 +120,7 @@ TPreferencesStore::TReadResult TPreferencesStore::Read(TPreferences &preferences
     ReadInt(settings, name, print.*field);
   for (const auto &[name, field] : SafeguardValues)
     ReadBool(settings, name, preferences.*field);
+  ReadRecentFiles(settings, preferences);
   return result;
 }
 
@@ -110,6 +129,15 @@ bool TPreferencesStore::WriteComPort(const QString &port) const {
   if (!settings.isWritable())
     return false;
   settings.setValue("ComPort", port);
+  settings.sync();
+  return settings.status() == QSettings::NoError;
+}
+
+bool TPreferencesStore::WriteRecentFiles(const QStringList &files) const {
+  QSettings settings(Organisation_, Application_);
+  if (!settings.isWritable())
+    return false;
+  settings.setValue(RecentFilesName, files);
   settings.sync();
   return settings.status() == QSettings::NoError;
 }
@@ -131,6 +159,8 @@ bool TPreferencesStore::WriteAll(const TPreferences &preferences) const {
     settings.setValue(name, print.*field);
   for (const auto &[name, field] : SafeguardValues)
     settings.setValue(name, (preferences.*field) ? 1 : 0);
+  settings.setValue(RecentFilesName, preferences.RecentFiles);
+  settings.setValue(RecentFileCountName, preferences.RecentFileCount);
   settings.sync();
   return settings.status() == QSettings::NoError;
 }

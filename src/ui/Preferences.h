@@ -3,6 +3,7 @@
 #include "report/PrintPreferences.h"
 
 #include <QString>
+#include <QStringList>
 
 // The thirteen per-user values that outlive a run, as the program holds them in memory.
 struct TPreferences {
@@ -13,6 +14,10 @@ struct TPreferences {
   bool VerifyAfterSend = true;
   bool BackupBeforeSend = true;
   bool ReviewBeforeSend = true;
+  // The settings files last loaded or saved, newest first (File > Recent Files), and how many
+  // are kept.
+  QStringList RecentFiles;
+  int RecentFileCount = 8;
 };
 
 // Reads and writes the preferences under the organisation "Varto", application "KEBQOR"
@@ -31,6 +36,8 @@ public:
 
   // "ComPort" alone, as start-up stores the port it chose.
   bool WriteComPort(const QString &port) const;
+  // "RecentFiles" alone, as a load or save changes the list.
+  bool WriteRecentFiles(const QStringList &files) const;
   // All thirteen values, as at close.
   bool WriteAll(const TPreferences &preferences) const;
 

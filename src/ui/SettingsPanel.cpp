@@ -176,6 +176,11 @@ struct TSettingsPanel::TImpl {
   // The list or time field of one output setting.
   QWidget *OutputControl(int output, int row) const;
 
+  // After the user stored a value into the model (not while the model is shown).
+  void Stored() {
+    if (!ShowingModel)
+      emit Owner.ModelChanged();
+  }
   void ManagementCodeChange();
   bool ManagementCodeExit(bool focusLeaving);
   void Refuse(bool focusLeaving, const std::string &rule, const std::string &message);
@@ -229,11 +234,13 @@ void TSettingsPanel::TImpl::CreateIdentity() {
     if (const std::optional<TDecoderType> type = DecoderTypeAt(index))
       Config.SetDecoderType(*type);
     Owner.DecoderTypeSeriesChange(false);
+    Stored();
   });
   QObject::connect(DecoderSeries, &QComboBox::activated, &Owner, [this](int index) {
     if (const std::optional<TDecoderSeries> series = DecoderSeriesAt(index))
       Config.SetDecoderSeries(*series);
     Owner.DecoderTypeSeriesChange(true);
+    Stored();
   });
   QObject::connect(ManagementCode, &QLineEdit::textChanged, &Owner, [this] { ManagementCodeChange(); });
 }
@@ -267,14 +274,17 @@ void TSettingsPanel::TImpl::CreateOutputControl(int output, int row) {
     time->setGeometry(place);
     QObject::connect(time, &TTimeField::TextChanged, &Owner, [this, output, &field](const QString &text) {
       Output(output).*field.Time = text.toStdString();
+      Stored();
     });
     TimeFields[output][row] = time;
     return;
   }
   QComboBox *list = MakeList(OutputSettingsGroupBox, OutputName(output, field.Name), place, hint);
   list->addItems(ListEntries(Config, *field.ChoiceList));
-  QObject::connect(list, &QComboBox::activated, &Owner,
-                   [this, output, &field](int index) { Output(output).*field.Choice = index; });
+  QObject::connect(list, &QComboBox::activated, &Owner, [this, output, &field](int index) {
+    Output(output).*field.Choice = index;
+    Stored();
+  });
   OutputLists[output][row] = list;
 }
 
@@ -293,10 +303,13 @@ void TSettingsPanel::TImpl::CreateSeries3Options() {
       QObject::connect(list, &QComboBox::activated, &Owner, [this](int index) {
         Config.SetSeries2Compatibility(index);
         Owner.DecoderTypeSeriesChange(false);
+        Stored();
       });
     } else {
-      QObject::connect(list, &QComboBox::activated, &Owner,
-                       [this, &option](int index) { Config.Settings.*option.Field = index; });
+      QObject::connect(list, &QComboBox::activated, &Owner, [this, &option](int index) {
+        Config.Settings.*option.Field = index;
+        Stored();
+      });
     }
     if (row == DefaultCodeModeRow)
       Memory90Label = memory;
@@ -392,6 +405,7 @@ void TSettingsPanel::TImpl::ManagementCodeChange() {
   if (IsCodeText(ManagementCode->text())) {
     SaveAccepted(*ManagementCode, State);
     Config.Settings.SetManagementCode(CodeFromText(ManagementCode->text()));
+    Stored();
     return;
   }
   ChangeRuleOff = true;
@@ -413,8 +427,9 @@ bool TSettingsPanel::TImpl::ManagementCodeExit(bool focusLeaving) {
 }
 
 void TSettingsPanel::TImpl::Refuse(bool focusLeaving, const std::string &rule, const std::string &message) {
-  emit Owner.CodeRefused(QStringLiteral("The management code"), QString::fromStdString(rule));
+  // Set before the signal, so that its receiver knows which field refused.
   State.RefusedField = ManagementCode;
+  emit Owner.CodeRefused(QStringLiteral("The management code"), QString::fromStdString(rule));
   if (!message.empty())
     MessageBoxes().Error(FormPanel->window(), QString::fromStdString(message),
                          QString::fromLatin1(CodeErrorCaption));
@@ -548,6 +563,13 @@ bool TSettingsPanel::HasExitCheck(const QWidget *control) const {
           setting == control || setting->isAncestorOf(control))
         return true;
   return false;
+}
+
+bool TSettingsPanel::HoldsAcceptableCode(const QWidget *control) const {
+  if (control == nullptr || control != Impl_->ManagementCode)
+    return false;
+  const std::string code = CodeFromText(Impl_->ManagementCode->text());
+  return IsValidCode(code) && !Impl_->Config.CheckManagementCode(code);
 }
 
 std::vector<QWidget *> TSettingsPanel::IdentityControls() const {

@@ -33,6 +33,8 @@ public:
   // Whether a control is one whose exit check a menu heading runs first: the management code
   // and the output settings' controls.
   bool HasExitCheck(const QWidget *control) const;
+  // Whether a control is the management code holding a code its exit check would take.
+  bool HoldsAcceptableCode(const QWidget *control) const;
 
   // Decoder type, series and management code, in Tab order.
   std::vector<QWidget *> IdentityControls() const;
@@ -48,6 +50,8 @@ signals:
   // The management code's exit check refused its code: "The management code" and the rule it
   // breaks.
   void CodeRefused(const QString &field, const QString &rule);
+  // The user stored a value into the model (identity, a setting, the management code).
+  void ModelChanged();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,6 +1,7 @@
 #include "ui/UserCodeGrid.h"
 
 #include "model/CodeRules.h"
+#include "model/KeypadCodeDoors.h"
 #include "model/SettingsTable.h"
 #include "ui/CodeEditing.h"
 #include "ui/MessageBoxes.h"
@@ -295,17 +296,28 @@ TCheck TUserCodeGrid::TImpl::UserCodeEditExit(int row, bool focusLeaving) {
     Refuse(row, focusLeaving, BrokenDuplicateRule(clash), clash.Message());
     return TCheck::Duplicate;
   }
-  User(CodeTag[row]).Code = code;
+  const int user = CodeTag[row];
+  if (User(user).Code != code) {
+    const bool wasBlank = User(user).IsBlank();
+    User(user).Code = code;
+    // A code typed into a blank user opens what the keypad would give it, shown at once.
+    if (wasBlank && OpenDoorsOfNewCode(Config, user)) {
+      ShowModes(0);
+      ShowModes(1);
+    }
+    emit Owner.ModelChanged();
+  }
   return TCheck::Accepted;
 }
 
 void TUserCodeGrid::TImpl::Refuse(int row, bool focusLeaving, const std::string &rule,
                                   const std::string &message) {
   QLineEdit &edit = *CodeEdit[row];
+  // Set before the signal, so that its receiver knows which field refused.
+  State.RefusedField = &edit;
   emit Owner.CodeRefused(QStringLiteral("User %1's code").arg(ThreeDigits(CodeTag[row])),
                          QString::fromStdString(rule));
   // While the message is up no other field may run its own check.
-  State.RefusedField = &edit;
   if (!message.empty())
     MessageBoxes().Error(Box->window(), QString::fromStdString(message),
                          QString::fromLatin1(CodeErrorCaption));
@@ -323,7 +335,11 @@ void TUserCodeGrid::TImpl::StoreMode(int output, int row) {
   if (index < omDisabled || index > omToggle)
     return;
   TUserCode &user = User(OPTag[output][row]);
-  (output == 0 ? user.Output1Mode : user.Output2Mode) = static_cast<TOutputMode>(index);
+  TOutputMode &mode = output == 0 ? user.Output1Mode : user.Output2Mode;
+  if (mode == static_cast<TOutputMode>(index))
+    return;
+  mode = static_cast<TOutputMode>(index);
+  emit Owner.ModelChanged();
 }
 
 bool TUserCodeGrid::TImpl::CodeEditKeyDown(int row, const QKeyEvent &event) {
@@ -702,6 +718,7 @@ void TUserCodeGrid::SetAllOutputModes(int output, TOutputMode mode) {
     return;
   Impl_->Config.SetAllOutputModes(output, mode);
   Impl_->ShowModes(output - 1);
+  emit ModelChanged();
 }
 
 void TUserCodeGrid::ClearAllCodesWithQuestion() {
@@ -712,6 +729,15 @@ void TUserCodeGrid::ClearAllCodesWithQuestion() {
     return;
   Impl_->Config.ClearAllCodes();
   CodesScrollBarChange();
+  emit ModelChanged();
+}
+
+bool TUserCodeGrid::HoldsAcceptableCode(const QWidget *control) const {
+  const int row = Impl_->CodeRow(control);
+  if (row < 0)
+    return false;
+  const std::string code = CodeFromText(Impl_->CodeEdit[row]->text());
+  return IsValidCode(code) && !Impl_->Config.CheckUserCode(Impl_->CodeTag[row], code);
 }
 
 QMenu *TUserCodeGrid::OutputPopupMenu(int output) const {

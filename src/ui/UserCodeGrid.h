@@ -39,6 +39,8 @@ public:
   bool RunExitCheck(QWidget *focused);
   // Whether a control is a code field or a mode list of the grid.
   bool HasExitCheck(const QWidget *control) const;
+  // Whether a control is a code field whose text its exit check would take.
+  bool HoldsAcceptableCode(const QWidget *control) const;
 
   // Codes menu and heading pop-ups.
   void SetAllOutputModes(int output, TOutputMode mode);
@@ -51,6 +53,8 @@ public:
 signals:
   // A code field's exit check refused its code: "User 013's code" and the rule it breaks.
   void CodeRefused(const QString &field, const QString &rule);
+  // A row, a set-all command or Clear all codes has stored a change into the user table.
+  void ModelChanged();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

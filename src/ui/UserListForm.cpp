@@ -3,7 +3,9 @@
 #include "files/SettingsFile.h"
 #include "files/UserCsv.h"
 #include "files/VisibleText.h"
+#include "model/KeypadCodeDoors.h"
 #include "model/SettingsTable.h"
+#include "ui/MainWindowTexts.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WidgetHelpers.h"
 
@@ -95,6 +97,14 @@ private:
   const TUserTableModel &Model_;
 };
 
+// The rows an export writes: the users in use with a code, a name or a note (UserCsvBytes).
+int ExportedUsers(const TDecoderConfiguration &config) {
+  const auto inUse = config.UserCodes.begin() + config.UserCount();
+  return int(std::count_if(config.UserCodes.begin(), inUse, [](const TUserCode &user) {
+    return !user.Code.empty() || !user.Name.empty() || !user.Note.empty();
+  }));
+}
+
 } // namespace
 
 // --- The table ---
@@ -184,7 +194,11 @@ bool TUserTableModel::setData(const QModelIndex &index, const QVariant &value, i
       emit CodeRefused(row, text, QString::fromStdString(clash.Message()));
       return false;
     }
+    const bool wasBlank = user.IsBlank();
     user.Code = code;
+    // A code added to a blank user opens what the keypad would give it; the row shows it.
+    if (wasBlank && OpenDoorsOfNewCode(Config_, row))
+      emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
     break;
   }
   case TColumn::Door1:
@@ -415,10 +429,23 @@ void TUserList::ImportButtonClick() {
   }
   MessageBoxes().Show(this, QString::fromStdString(import.Summary()), ImportCsvCaption,
                       IMessageBoxes::TIcon::Information, IMessageBoxes::TButtons::OK);
+  std::vector<bool> wasBlank;
+  for (const TUserCode &user : Edited_.UserCodes)
+    wasBlank.push_back(user.IsBlank());
   ApplyUserCsv(import, Edited_);
+  // A new code that the file gave no door opens what the keypad would give it.
+  for (int slot = 0; slot < MaxUsers; ++slot)
+    if (wasBlank[static_cast<std::size_t>(slot)])
+      OpenDoorsOfNewCode(Edited_, slot);
+  ShowStatus(QString::fromStdString(import.Summary()));
   Model_->Reload();
   UsersView->sortByColumn(Filter_->sortColumn(), Filter_->sortOrder());
   ShowCurrentHint();
+}
+
+void TUserList::ShowStatus(const QString &text) {
+  if (Options_.ShowStatus)
+    Options_.ShowStatus(text);
 }
 
 void TUserList::ExportButtonClick() {
@@ -434,6 +461,7 @@ void TUserList::ExportButtonClick() {
     return;
   switch (WriteUserCsvFile(path, Edited_)) {
   case TSaveResult::Saved:
+    ShowStatus(ExportedText(ExportedUsers(Edited_), path));
     break;
   case TSaveResult::OpenFailed:
     MessageBoxes().Error(this, SettingsOpenForWritingError, ExportCsvCaption);

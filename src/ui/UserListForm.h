@@ -75,6 +75,8 @@ public:
     // File dialogs: the chosen path, or an empty text when the user cancels.
     std::function<QString(QWidget *owner)> AskImportPath;
     std::function<QString(QWidget *owner)> AskExportPath;
+    // Where the summary of an import or an export goes (the main window's status line).
+    std::function<void(const QString &text)> ShowStatus;
   };
 
   TUserList(const TDecoderConfiguration &config, TOptions options = {}, QWidget *parent = nullptr);
@@ -110,6 +112,7 @@ private:
   void ShowCurrentHint();
   QString AskImportPath();
   QString AskExportPath();
+  void ShowStatus(const QString &text);
 
   TDecoderConfiguration Edited_;
   TOptions Options_;

@@ -80,7 +80,8 @@ TEST_F(MainFormEditingTest, CtrlSSavesTheCodeBeingTyped) {
   TypeInto(Code(13), "5555");
   SavePathAnswer = TempPath("site.qor");
   Press(QKeySequence("Ctrl+S"));
-  EXPECT_TRUE(FileBytes(TempPath("site.qor")).contains("User013 = 5555, 0, 0"));
+  // A code typed into a blank user opens door 1, as one entered at the keypad.
+  EXPECT_TRUE(FileBytes(TempPath("site.qor")).contains("User013 = 5555, 1, 0"));
   EXPECT_EQ(main.Config().UserCodes[13].Code, "5555");
   EXPECT_EQ(QApplication::focusWidget(), Code(13));
 }
@@ -242,7 +243,7 @@ TEST_P(CloseAnswerTest, DoesWhatTheAnswerSays) {
   SavePathAnswer = QString(c.SaveTo).isEmpty() ? QString() : TempPath(c.SaveTo);
   main.close();
   EXPECT_EQ(main.isVisible(), !c.Closes);
-  EXPECT_EQ(FileBytes(TempPath("site.qor")).contains("User006 = 6666, 0, 0"), c.Written);
+  EXPECT_EQ(FileBytes(TempPath("site.qor")).contains("User006 = 6666, 1, 0"), c.Written);
   EXPECT_EQ(SaveDialogShown, c.Answer == TAnswer::Yes ? 1 : 0);
 }
 

@@ -26,7 +26,7 @@ TEST_F(MainWindowTest, SaveCompletesTheNameWithTheExtension) {
   for (const TCompletionCase &c : CompletionCases) {
     SCOPED_TRACE(c.Chosen);
     SavePathAnswer = TempPath(c.Chosen);
-    main.SaveSettingsMenuItemClick();
+    main.SaveSettingsAsMenuItemClick();
     EXPECT_TRUE(QFile::exists(TempPath(c.Written)));
     EXPECT_EQ(FileBytes(TempPath(c.Written)), SettingsFileBytes(main.Config()));
   }
@@ -46,7 +46,7 @@ TEST_F(MainWindowTest, SaveDialogStartsFromTheLastCompletedName) {
   SavePathAnswer = TempPath("first");
   main.SaveSettingsMenuItemClick();
   SavePathAnswer.clear();
-  main.SaveSettingsMenuItemClick();
+  main.SaveSettingsAsMenuItemClick();
   ASSERT_EQ(SaveDialogPrevious.size(), 2u);
   EXPECT_EQ(SaveDialogPrevious[0], "");
   EXPECT_EQ(SaveDialogPrevious[1], TempPath("first.qor"));

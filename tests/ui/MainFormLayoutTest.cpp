@@ -78,7 +78,8 @@ QAction *FindAction(TMain &main, const char *name) {
 TEST_F(MainWindowTest, WindowHasItsCaptionAndFixedClientArea) {
   TMain &main = Start();
   main.show();
-  EXPECT_EQ(main.windowTitle(), "KEB QOR Programmer v2");
+  // A new window has no file yet (MainFormTitleAndSaveTest has the rest).
+  EXPECT_EQ(main.windowTitle(), "Untitled[*] - KEB QOR Programmer v2");
   EXPECT_EQ(main.findChild<QWidget *>("FormPanel")->size(), QSize(692, 481));
   EXPECT_EQ(main.minimumSize(), main.maximumSize());
   EXPECT_FALSE(main.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -134,9 +135,10 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
     return list;
   };
   EXPECT_EQ(names(main.findChild<QMenu *>("FileMenu")),
-            (QStringList{"LoadSettingsMenuItem", "SaveSettingsMenuItem", "RestoreBackupMenuItem",
-                         "CompareMenuItem", "-", "VerifyAfterSendMenuItem", "BackupBeforeSendMenuItem",
-                         "ReviewBeforeSendMenuItem", "-", "PrintSettingsMenuItem", "-", "ExitMenuItem"}));
+            (QStringList{"LoadSettingsMenuItem", "SaveSettingsMenuItem", "SaveSettingsAsMenuItem",
+                         "RecentFilesMenu", "RestoreBackupMenuItem", "CompareMenuItem", "-",
+                         "VerifyAfterSendMenuItem", "BackupBeforeSendMenuItem", "ReviewBeforeSendMenuItem",
+                         "-", "PrintSettingsMenuItem", "-", "ExitMenuItem"}));
   EXPECT_EQ(names(main.findChild<QMenu *>("CodesMenu")),
             (QStringList{"SetOP1MenuItem", "SetOP2MenuItem", "BulkAddMenuItem", "BatchAddMenuItem",
                          "ClearCodesMenuItem", "-", "UserListMenuItem"}));

@@ -79,7 +79,9 @@ TEST_F(MainWindowSimulatorTest, GetSettingsAndUsersFromTheButton) {
   EXPECT_GT(Seen.MaxProgress, 4000);
   EXPECT_GT(Seen.ProgressChanges, 4000);
   EXPECT_EQ(main.findChild<QProgressBar *>("ProgressBar")->value(), 0);
-  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(), main.CurrentHint());
+  // Panel 0 ends with what the Get read.
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(),
+            "Read QOR2 series 3 'c': 12 codes in 800 users");
   EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->text(), PortDisplayName(PortPath));
   EXPECT_TRUE(main.isEnabled());
   EXPECT_FALSE(main.ComPort.Connected());

@@ -72,6 +72,7 @@ protected:
     TUserList::TOptions options;
     options.AskImportPath = [this](QWidget *) { return ImportPath; };
     options.AskExportPath = [this](QWidget *) { return ExportPath; };
+    options.ShowStatus = [this](const QString &text) { StatusTexts << text; };
     Dialog = std::make_unique<TUserList>(config, options);
     ASSERT_TRUE(ShowActive(*Dialog));
   }
@@ -129,6 +130,7 @@ protected:
   QTemporaryDir Files;
   QString ImportPath;
   QString ExportPath;
+  QStringList StatusTexts; // what the main window's status line was given
   std::unique_ptr<TUserList> Dialog;
 };
 
@@ -270,7 +272,9 @@ TEST_F(UserListTest, ImportAppliesACheckedFileAfterItsSummary) {
   ASSERT_EQ(Boxes.Shown.size(), 1u);
   EXPECT_EQ(Boxes.Shown[0].Text, "1 users added, 0 changed, 1 unchanged");
   EXPECT_EQ(Boxes.Shown[0].Caption, "Import CSV");
-  EXPECT_EQ(Edited(3), (TUserCode{"3333", omDisabled, omDisabled, "Dana"}));
+  // A file without door columns: the new code opens what a keypad entry would (here the
+  // Default Code Mode "OP1 Momentary, OP2 Momentary").
+  EXPECT_EQ(Edited(3), (TUserCode{"3333", omMomentary, omMomentary, "Dana"}));
   EXPECT_EQ(Dialog->Filter().data(Cell(3, TColumn::Name)).toString(), "Dana");
 }
 
@@ -314,6 +318,54 @@ TEST_F(UserListTest, AnExportedListIsItsOwnersAlone) {
   ExportPath = Files.filePath("users.csv");
   QTest::mouseClick(Dialog->ExportButton, Qt::LeftButton);
   EXPECT_EQ(FileMode(ExportPath), OwnerReadWrite);
+}
+
+// --- A new code opens its door; imports and exports say what they did ---
+
+// Site() is a QOR2 series 3 with Default Code Mode "OP1 Momentary, OP2 Momentary".
+TEST_F(UserListTest, ACodeAddedToABlankUserOpensTheKeypadsDoorsAtOnce) {
+  EditCell(13, TColumn::Code, "7777");
+  EXPECT_EQ(Edited(13), (TUserCode{"7777", omMomentary, omMomentary, "Carol"}));
+  EXPECT_EQ(Dialog->Filter().data(Cell(13, TColumn::Door1)).toString(), "Momentary");
+  EXPECT_EQ(Dialog->Filter().data(Cell(13, TColumn::Door2)).toString(), "Momentary");
+  // A user that had a code keeps its doors when the code changes.
+  EditCell(2, TColumn::Code, "2323");
+  EXPECT_EQ(Edited(2).Output1Mode, omToggle);
+  EXPECT_EQ(Edited(2).Output2Mode, omDisabled);
+}
+
+TEST_F(UserListTest, ImportedCodesTakeTheKeypadsDoorsOnlyWhereTheFileGivesNone) {
+  ImportPath = WriteFile("in.csv", "User,Code,Door 1,Door 2\r\n"
+                                   "3,3333,,\r\n"       // a new code, no doors: the keypad's
+                                   "4,4444,Toggle,\r\n" // doors given: kept
+                                   "2,2525,,\r\n");     // had a code: keeps its doors
+  QTest::mouseClick(Dialog->ImportButton, Qt::LeftButton);
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(Edited(3).Output1Mode, omMomentary);
+  EXPECT_EQ(Edited(3).Output2Mode, omMomentary);
+  EXPECT_EQ(Edited(4).Output1Mode, omToggle);
+  EXPECT_EQ(Edited(4).Output2Mode, omDisabled);
+  EXPECT_EQ(Edited(2).Output1Mode, omToggle);
+  EXPECT_EQ(Edited(2).Output2Mode, omDisabled);
+}
+
+TEST_F(UserListTest, ImportAndExportSayWhatTheyDidOnTheStatusLine) {
+  ImportPath = WriteFile("in.csv", "User,Code,Name\r\n3,3333,Dana\r\n");
+  QTest::mouseClick(Dialog->ImportButton, Qt::LeftButton);
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  ASSERT_EQ(StatusTexts.size(), 1);
+  EXPECT_EQ(StatusTexts[0], Boxes.Shown[0].Text); // the import's own summary
+
+  ExportPath = Files.filePath("users.csv");
+  QTest::mouseClick(Dialog->ExportButton, Qt::LeftButton);
+  ASSERT_EQ(StatusTexts.size(), 2);
+  // Users 001, 002, 003, 013 (a name only) and 045.
+  EXPECT_EQ(StatusTexts[1], "5 users exported to " + QDir::toNativeSeparators(ExportPath));
+
+  // Nothing is said about an export that was not written.
+  ExportPath = Files.filePath("no/such/folder/users.csv");
+  QTest::mouseClick(Dialog->ExportButton, Qt::LeftButton);
+  EXPECT_EQ(StatusTexts.size(), 2);
 }
 
 // --- Through the main window ---
@@ -403,7 +455,7 @@ TEST_F(UserListWindowTest, NamesLoadFromAFileAndSurviveSave) {
   EXPECT_EQ(main.Config().UserCodes[45].Name, "Malik Alison");
   EXPECT_EQ(CodeHint(main, 1), "Code for User 001 - Zoe Alister");
   SavePathAnswer = TempPath("again.qor");
-  main.findChild<QAction *>("SaveSettingsMenuItem")->trigger();
+  main.findChild<QAction *>("SaveSettingsAsMenuItem")->trigger();
   QFile saved(SavePathAnswer);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(saved.readAll(), SettingsFileBytes(named));
