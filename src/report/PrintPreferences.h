@@ -12,10 +12,10 @@ struct TPrintPreferences {
   bool PrintDecoderSettings = true;
   bool PrintUserCodes = true;
   bool PrintBlankCodes = false;
-  bool PrintNotes = false; // the users' notes beside their names
   QString FontName = "Arial";
-  int FontSize = 10; // points
-  int FontStyle = 0; // bits: 1 bold, 2 italic, 4 underline, 8 strikeout
+  int FontSize = 10;       // points
+  int FontStyle = 0;       // bits: 1 bold, 2 italic, 4 underline, 8 strikeout
+  bool PrintNotes = false; // the users' notes in the user table
 
   bool operator==(const TPrintPreferences &) const = default;
 };
