@@ -12,6 +12,7 @@
 #include "ui/CompareForm.h"
 #include "ui/HelpWindow.h"
 #include "ui/Print.h"
+#include "ui/ReviewSendForm.h"
 #include "ui/UserListForm.h"
 #include "ui/WidgetHelpers.h"
 
@@ -71,6 +72,17 @@ const TWindowCase WindowCases[] = {
     {"Print",
      [](const auto &config) {
        return std::make_unique<TPrintForm>(nullptr, config, TPrintPreferences{}, QString());
+     }},
+    {"ReviewSend",
+     [](const TDecoderConfiguration &config) {
+       // The review holds what it is given for as long as it is shown.
+       static const TDecoderConfiguration decoder = config;
+       static TDecoderConfiguration wanted = config;
+       wanted.UserCodes[4].Code = "4444";
+       static const TSendPlanOptions options{true, true, false};
+       static const TSendPlan plan = MakeSendPlan(decoder, wanted, &decoder, options);
+       return std::make_unique<TReviewSendForm>(
+           nullptr, ILinkHost::TSendReview{decoder, wanted, &decoder, options, plan});
      }},
     {"About", [](const auto &) { return std::make_unique<TAboutBox>(); }},
     {"Help", [](const auto &) { return std::make_unique<THelpWindow>(QUrl(QStringLiteral("about:blank"))); }},
