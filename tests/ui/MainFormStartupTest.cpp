@@ -179,8 +179,9 @@ TEST_F(MainWindowTest, ClosingWritesAllThirteenValuesAlsoWhenNothingChanged) {
   const auto stored = Preferences();
   for (const char *name : ThirteenValues)
     EXPECT_TRUE(stored->contains(name)) << name;
-  // Beside them the three Send safeguards, on by default.
-  EXPECT_EQ(stored->allKeys().size(), 16);
+  // Beside them the three Send safeguards, on by default, and the Notes column of reports.
+  EXPECT_EQ(stored->allKeys().size(), 17);
+  EXPECT_EQ(stored->value("PrintNotes").toInt(), 0);
   EXPECT_EQ(stored->value("VerifyAfterSend").toInt(), 1);
   EXPECT_EQ(stored->value("BackupBeforeSend").toInt(), 1);
   EXPECT_EQ(stored->value("ReviewBeforeSend").toInt(), 1);
