@@ -550,10 +550,10 @@ TEST_F(PrintForm, TheNotesColumnIsChosenAndKeptLikeTheOtherChoices) {
     EXPECT_FALSE(form->PrintNotesCheckBox->isEnabled());
     form->PrintUsersCheckBox->click();
     ASSERT_TRUE(form->PrintNotesCheckBox->isEnabled());
+    // Its access key focuses it and clicks it (Qt shows the click, so it lands a moment later).
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
     EXPECT_TRUE(form->PrintNotesCheckBox->hasFocus());
-    QTest::keyClick(form->PrintNotesCheckBox, Qt::Key_Space);
-    EXPECT_FALSE(form->PrintNotesCheckBox->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->PrintNotesCheckBox->isChecked(); }, 2000));
     form->PrintNotesCheckBox->click();
     form->PrintButton->click();
     QStringList texts;
