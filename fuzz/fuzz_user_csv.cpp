@@ -64,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (!import.Ok())
     return 0;
   CheckUsers(import);
+  for (const std::string &column : import.IgnoredColumns)
+    if (HasControlCharacter(column))
+      __builtin_trap();
   ApplyUserCsv(import, config);
   const TUserCsvImport again = ReadUserCsv(UserCsvBytes(config), config);
   if (!again.Ok() || again.Added != 0 || again.Changed != 0 ||

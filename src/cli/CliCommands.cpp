@@ -62,7 +62,7 @@ Commands:
                                       time, site / decoder, what, summary, result
   show FILE.qor [--blank-codes]       print the report's rows as plain text
   print FILE.qor --output REPORT.pdf  write the paged report as PDF (A4)
-      [--no-settings] [--no-users] [--blank-codes]
+      [--no-settings] [--no-users] [--blank-codes] [--notes]
       [--margins TOP,BOTTOM,LEFT,RIGHT] [--font FAMILY,POINTS]
   convert IN.qor OUT.qor              read leniently and write a normalised settings file
   export-csv FILE.qor OUT.csv         write the users in use as a CSV user list
@@ -384,13 +384,15 @@ int PrintCommand(const QStringList &arguments, const TStreams &io) {
   const QCommandLineOption noUsers{"no-users", "Leave the user codes out."};
   const QCommandLineOption margins{"margins", "Margins in millimetres.", "TOP,BOTTOM,LEFT,RIGHT"};
   const QCommandLineOption font{"font", "Report font.", "FAMILY,POINTS"};
+  const QCommandLineOption notes{"notes", "Add the users' notes beside their names."};
   QCommandLineParser parser;
-  Parse(parser, arguments, {OutputOption, noSettings, noUsers, BlankCodesOption, margins, font});
+  Parse(parser, arguments, {OutputOption, noSettings, noUsers, BlankCodesOption, notes, margins, font});
   const QString file = Positionals(parser, 1).front();
   const QString output = Required(parser, "output");
 
   TReportOptions options;
-  options.Sections = {!parser.isSet(noSettings), !parser.isSet(noUsers), parser.isSet(BlankCodesOption)};
+  options.Sections = {!parser.isSet(noSettings), !parser.isSet(noUsers), parser.isSet(BlankCodesOption),
+                      parser.isSet(notes)};
   options.Margins = parser.isSet(margins) ? ParseMargins(parser.value(margins)) : TMarginsMm{};
   options.Font = parser.isSet(font) ? ParseFont(parser.value(font)) : ReportFont(TPrintPreferences{});
 

@@ -1,10 +1,12 @@
 #include "files/UserCsv.h"
 
 #include "files/VisibleText.h"
+#include "model/CountedText.h"
 #include "model/SettingsTable.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <csv.h>
 
@@ -98,6 +100,52 @@ QByteArray ModeText(TOutputMode mode) {
 
 bool IsListed(const TUserCode &user) {
   return !user.Code.empty() || !user.Name.empty() || !user.Note.empty();
+}
+
+// --- Reading: the encoding ---
+
+// Whether the bytes are UTF-8, checked a piece at a time so that a large file is not copied
+// whole. A piece ends before an ASCII byte, so no character is split between two pieces.
+bool IsUtf8(const QByteArray &bytes) {
+  constexpr qsizetype PieceSize = 64 * 1024;
+  qsizetype start = 0;
+  while (start < bytes.size()) {
+    qsizetype end = std::min(start + PieceSize, bytes.size());
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80)
+      ++end;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString piece = decoder(QByteArrayView(bytes).sliced(start, end - start));
+    if (decoder.hasError())
+      return false;
+    start = end;
+  }
+  return true;
+}
+
+// Windows-1252 is Latin-1 but for 0x80 to 0x9F. Not every Qt build can decode it (without ICU
+// it has only the Unicode encodings and Latin-1), so the 32 that differ are here; the five
+// bytes the code page leaves unassigned keep their C1 control, as Windows itself decodes them.
+constexpr std::array<char16_t, 32> Windows1252From80{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QByteArray Utf8FromWindows1252(const QByteArray &bytes) {
+  QString text(bytes.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    text[i] = byte >= 0x80 && byte <= 0x9F ? QChar(Windows1252From80[byte - 0x80]) : QChar(byte);
+  }
+  return text.toUtf8();
+}
+
+// The file's text as UTF-8 without a byte-order mark, and the encoding it was found in.
+std::pair<QByteArray, TCsvEncoding> DecodedText(const QByteArray &bytes) {
+  if (bytes.startsWith(Bom))
+    return {bytes.sliced(BomSize), TCsvEncoding::Utf8};
+  if (IsUtf8(bytes))
+    return {bytes, TCsvEncoding::Utf8};
+  return {Utf8FromWindows1252(bytes), TCsvEncoding::Windows1252};
 }
 
 // --- Reading: records with the line each begins on ---
@@ -255,9 +303,8 @@ public:
   }
 
   void Run(const QByteArray &bytes) {
-    QByteArray text = bytes;
-    if (text.startsWith(Bom))
-      text.remove(0, BomSize);
+    const auto [text, encoding] = DecodedText(bytes);
+    Import_.Encoding = encoding;
     bool headerSeen = false;
     bool headerRead = false;
     TCsvRecords records(DetectDelimiter(text), [&](const TRecord &record) {
@@ -279,8 +326,10 @@ public:
     CheckCodes();
     for (auto &error : Errors_)
       Import_.Errors.push_back(std::move(error.second));
-    if (Import_.Ok())
+    if (Import_.Ok()) {
       Count();
+      FindShortCodes();
+    }
   }
 
 private:
@@ -309,14 +358,19 @@ private:
     const std::size_t before = Import_.ErrorCount;
     for (std::size_t cell = 0; cell < header.Cells.size(); ++cell) {
       const QString name = QString::fromUtf8(header.Cells[cell]).trimmed();
+      bool known = false;
       for (std::size_t c = 0; c < ColumnNames.size(); ++c) {
         if (name.compare(QLatin1String(ColumnNames[c]), Qt::CaseInsensitive) != 0)
           continue;
+        known = true;
         if (Cells_[c])
           Error(header.Line,
                 [&] { return std::string("the column \"") + ColumnNames[c] + "\" is given twice"; });
         Cells_[c] = cell;
       }
+      // A spreadsheet ends rows with empty cells of no column; those are not worth naming.
+      if (!known && !name.isEmpty())
+        Import_.IgnoredColumns.push_back(String(VisibleText(name).toUtf8()));
     }
     for (const TColumn required : {TColumn::User, TColumn::Code})
       if (!Cells_[Column(required)])
@@ -474,6 +528,31 @@ private:
     }
   }
 
+  // A spreadsheet that took a code for a number dropped its leading zeros; such a code is still
+  // a valid code, so it is taken, but listed. Most codes of a site have one length: a code of
+  // digits shorter than the length most of the file's codes have (the longer one on a tie) is
+  // suspect.
+  void FindShortCodes() {
+    std::map<std::size_t, int> codesOfLength;
+    for (const TRow &row : Rows_)
+      if (const std::string &code = Import_.Users[static_cast<std::size_t>(row.User)].Code;
+          row.CodeTaken && !code.empty())
+        ++codesOfLength[code.size()];
+    std::size_t commonLength = 0;
+    int mostCodes = 0;
+    for (const auto &[length, codes] : codesOfLength) // ascending, so a tie goes to the longer
+      if (codes >= mostCodes) {
+        commonLength = length;
+        mostCodes = codes;
+      }
+    for (const TRow &row : Rows_) {
+      const std::string &code = Import_.Users[static_cast<std::size_t>(row.User)].Code;
+      if (row.CodeTaken && !code.empty() && code.size() < commonLength &&
+          std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        Import_.ShortCodes.push_back({row.Line, code});
+    }
+  }
+
   const TDecoderConfiguration &Config_;
   TUserCsvImport &Import_;
   std::array<std::optional<std::size_t>, 6> Cells_{};
@@ -513,9 +592,36 @@ std::vector<std::string> TUserCsvImport::ErrorLines(std::size_t listed) const {
   return lines;
 }
 
+namespace {
+
+std::string Joined(const std::vector<std::string> &parts) {
+  std::string text;
+  for (const std::string &part : parts)
+    text += (text.empty() ? "" : ", ") + part;
+  return text;
+}
+
+std::string ShortCodesWarning(const std::vector<TShortCode> &codes) {
+  std::vector<std::string> listed;
+  for (std::size_t i = 0; i < std::min(codes.size(), MaxListedShortCodes); ++i)
+    listed.push_back("line " + std::to_string(codes[i].Line) + ": " + codes[i].Code);
+  if (codes.size() > listed.size())
+    listed.push_back("... and " + std::to_string(codes.size() - listed.size()) + " more");
+  return "Codes shorter than the others (a spreadsheet may have dropped leading zeros): " + Joined(listed);
+}
+
+} // namespace
+
 std::string TUserCsvImport::Summary() const {
-  return std::to_string(Added) + " users added, " + std::to_string(Changed) + " changed, " +
-         std::to_string(Unchanged) + " unchanged";
+  std::string text = Counted(Added, "user", "users") + " added, " + std::to_string(Changed) + " changed, " +
+                     std::to_string(Unchanged) + " unchanged";
+  if (Encoding == TCsvEncoding::Windows1252)
+    text += "\nRead as Windows-1252";
+  if (!IgnoredColumns.empty())
+    text += "\nIgnored columns: " + Joined(IgnoredColumns);
+  if (!ShortCodes.empty())
+    text += "\n" + ShortCodesWarning(ShortCodes);
+  return text;
 }
 
 TUserCsvImport ReadUserCsv(const QByteArray &bytes, const TDecoderConfiguration &config) {

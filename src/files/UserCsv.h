@@ -12,7 +12,9 @@
 
 // The user list as a spreadsheet: "User,Code,Door 1,Door 2,Name,Note", UTF-8 with a byte-order
 // mark, CR LF line ends. Reading checks every row before anything changes, so a file with any
-// fault applies nothing and says where each fault is.
+// fault applies nothing and says where each fault is. Reading takes what spreadsheets write:
+// UTF-8 with or without a byte-order mark, or else Windows-1252 (a European spreadsheet's
+// "CSV"), columns in any order and columns of their own, which are named and left.
 
 inline constexpr const char *UserCsvFilter = "CSV Files (*.csv *.CSV)";
 inline constexpr const char *UserCsvExt = ".csv";
@@ -29,6 +31,18 @@ TSaveResult WriteUserCsvFile(const QString &path, const TDecoderConfiguration &c
 // A file of millions of bad lines keeps only this many of its faults, so that checking it takes
 // little memory and the list stays readable.
 inline constexpr std::size_t MaxKeptUserCsvErrors = 100;
+// The short codes the summary lists by line before "... and N more".
+inline constexpr std::size_t MaxListedShortCodes = 20;
+
+enum class TCsvEncoding { Utf8, Windows1252 };
+
+// A code of digits only that is shorter than most codes of its file: a spreadsheet that took
+// "0457" for a number keeps 457.
+struct TShortCode {
+  int Line = 0;
+  std::string Code;
+  bool operator==(const TShortCode &) const = default;
+};
 
 struct TUserCsvImport {
   // The first MaxKeptUserCsvErrors faults, in line order: "Line 6: code "12" is too short".
@@ -41,11 +55,18 @@ struct TUserCsvImport {
   int Added = 0;     // users that had no code, name or note before
   int Changed = 0;   // users that had something and now differ
   int Unchanged = 0; // users named in the file that stay as they were
+  TCsvEncoding Encoding = TCsvEncoding::Utf8;
+  // The header's texts of the columns the program has no use for, as shown (control characters
+  // made visible), in the file's order.
+  std::vector<std::string> IgnoredColumns;
+  // In line order; found only in a file that can be applied.
+  std::vector<TShortCode> ShortCodes;
 
   bool Ok() const { return ErrorCount == 0; }
   // The first `listed` faults kept, then "... and N more" for the rest of those found.
   std::vector<std::string> ErrorLines(std::size_t listed = MaxKeptUserCsvErrors) const;
-  // "N users added, M changed, K unchanged"
+  // "1 user added, 2 changed, 0 unchanged", then a line each for what else the reader should
+  // know: "Read as Windows-1252", "Ignored columns: Department, Start date" and the short codes.
   std::string Summary() const;
 };
 

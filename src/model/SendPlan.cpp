@@ -1,5 +1,6 @@
 #include "model/SendPlan.h"
 
+#include "model/CountedText.h"
 #include "model/SettingsTable.h"
 
 #include <algorithm>
@@ -303,10 +304,6 @@ int CountErasedCodes(const TDecoderConfiguration &decoder, const TDecoderConfigu
     if (!kept.contains(code))
       ++erased;
   return erased;
-}
-
-std::string Counted(int count, const char *singular, const char *plural) {
-  return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
 std::string SlotNumber(int slot) {

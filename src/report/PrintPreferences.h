@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The eleven print values, kept for the whole run and stored with the preferences.
+// The print values, kept for the whole run and stored with the preferences.
 struct TPrintPreferences {
   int TopMargin = 10; // millimetres
   int BottomMargin = 10;
@@ -13,8 +13,9 @@ struct TPrintPreferences {
   bool PrintUserCodes = true;
   bool PrintBlankCodes = false;
   QString FontName = "Arial";
-  int FontSize = 10;  // points
-  int FontStyle = 0;  // bits: 1 bold, 2 italic, 4 underline, 8 strikeout
+  int FontSize = 10;       // points
+  int FontStyle = 0;       // bits: 1 bold, 2 italic, 4 underline, 8 strikeout
+  bool PrintNotes = false; // the users' notes in the user table
 
   bool operator==(const TPrintPreferences &) const = default;
 };

@@ -23,8 +23,33 @@ std::vector<int> ColumnLefts(const TReportSection &section, const TTextWidth &te
 
 class TPager {
 public:
-  TPager(TPagedReport &report) : Report_(report), CurrentLine_(report.LinesPerPage) {}
+  TPager(TPagedReport &report, const TTextWidth &textWidth)
+      : Report_(report), TextWidth_(textWidth), CurrentLine_(report.LinesPerPage) {}
 
+  void PrintSection(const TReportSection &section, const std::vector<int> &columnLeft) {
+    const auto headings = static_cast<std::size_t>(std::max(0, section.HeadingRows));
+    // The headings again need room for themselves and one row below them.
+    const bool repeat = headings > 0 && static_cast<int>(headings) < Report_.LinesPerPage - HeaderLines;
+    for (std::size_t i = 0; i < section.Rows.size(); ++i) {
+      if (repeat && i >= headings && CurrentLine_ >= Report_.LinesPerPage) {
+        OpenPage();
+        for (std::size_t h = 0; h < headings; ++h)
+          PrintRow(section.Rows[h], columnLeft);
+      }
+      PrintRow(section.Rows[i], columnLeft);
+    }
+  }
+
+  // The page total is known once every row has its page.
+  void NumberPages() {
+    const int count = static_cast<int>(Report_.Pages.size());
+    Report_.PageCount = count;
+    for (int i = 0; i < count; ++i)
+      Report_.Pages[static_cast<std::size_t>(i)].Header.Text =
+          QStringLiteral("%1 - Page %2 of %3").arg(Report_.Title).arg(i + 1).arg(count);
+  }
+
+private:
   void PrintRow(const QStringList &cells, const std::vector<int> &columnLeft) {
     if (CurrentLine_ >= Report_.LinesPerPage)
       OpenPage();
@@ -45,20 +70,26 @@ public:
     ++CurrentLine_;
   }
 
-private:
   void OpenPage() {
     const TTextArea &area = Report_.Area;
-    const int number = static_cast<int>(Report_.Pages.size()) + 1;
+    const int top = area.TopEdge;
+    const int right = area.LeftEdge + area.PrintWidth;
     TReportPage page;
-    page.Header = {QStringLiteral("%1 - Page %2 of %3").arg(Report_.Title).arg(number).arg(Report_.PageCount),
-                   QPoint(area.LeftEdge, area.TopEdge),
-                   Span(area.LeftEdge, area.TopEdge, area.LeftEdge + area.PrintWidth,
-                        area.TopEdge + Report_.LineHeight)};
+    page.Header = {QString(), QPoint(area.LeftEdge, top),
+                   Span(area.LeftEdge, top, right, top + Report_.LineHeight)};
+    // The stamp ends at the right edge; on a narrow page it gives way to the title (with the
+    // widest page number it can have) and is cut at the edge.
+    const int titleRight =
+        area.LeftEdge + TextWidth_(Report_.Title + QStringLiteral(" - Page 999 of 999   "));
+    const int stampLeft = std::max(titleRight, right - TextWidth_(Report_.Stamp));
+    page.Stamp = {Report_.Stamp, QPoint(stampLeft, top),
+                  Span(stampLeft, top, right, top + Report_.LineHeight)};
     Report_.Pages.push_back(std::move(page));
     CurrentLine_ = HeaderLines;
   }
 
   TPagedReport &Report_;
+  const TTextWidth &TextWidth_;
   int CurrentLine_;
 };
 
@@ -127,14 +158,11 @@ TPagedReport LayOutReport(const TReportContent &content, const TPageMetrics &pag
     return report;
   }
   report.LinesPerPage = report.Area.PrintHeight / lineHeight;
-  const int rowsPerPage = report.LinesPerPage - HeaderLines;
-  report.PageCount = (content.RowCount() + rowsPerPage - 1) / rowsPerPage;
+  report.Stamp = content.Stamp;
 
-  TPager pager(report);
-  for (const TReportSection &section : content.Sections) {
-    const std::vector<int> columnLeft = ColumnLefts(section, textWidth);
-    for (const QStringList &row : section.Rows)
-      pager.PrintRow(row, columnLeft);
-  }
+  TPager pager(report, textWidth);
+  for (const TReportSection &section : content.Sections)
+    pager.PrintSection(section, ColumnLefts(section, textWidth));
+  pager.NumberPages();
   return report;
 }

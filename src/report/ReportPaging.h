@@ -62,12 +62,14 @@ struct TPlacedText {
 
 struct TReportPage {
   TPlacedText Header; // title + " - Page " n " of " m
+  TPlacedText Stamp;  // the content's stamp, at the right end of the header line
   std::vector<TPlacedText> Cells;
 };
 
 struct TPagedReport {
   TReportRefusal Refusal = TReportRefusal::None;
   QString Title;
+  QString Stamp;
   TTextArea Area;
   int LineHeight = 0;
   int LinesPerPage = 0;
@@ -81,6 +83,8 @@ struct TPagedReport {
 using TTextWidth = std::function<int(const QString &)>;
 
 // Lays the content out on pages, or refuses: no section chosen, or margins that leave no
-// width, no height or fewer than three lines (title, empty line and one row) a page.
+// width, no height or fewer than three lines (title, empty line and one row) a page. A section
+// that runs on to another page starts it with its headings again, where the page has room for
+// them and a row.
 TPagedReport LayOutReport(const TReportContent &content, const TPageMetrics &page, const TMarginsMm &margins,
                           int lineHeight, const TTextWidth &textWidth);

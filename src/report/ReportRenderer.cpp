@@ -101,6 +101,7 @@ bool DrawReport(QPagedPaintDevice &device, const TPagedReport &report, const QFo
     }
     first = false;
     DrawClipped(painter, page.Header);
+    DrawClipped(painter, page.Stamp);
     for (const TPlacedText &cell : page.Cells)
       DrawClipped(painter, cell);
   }

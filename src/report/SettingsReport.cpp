@@ -36,14 +36,17 @@ bool IsPrinted(const TUserCode &user, bool blankCodes) {
   return blankCodes || !user.IsBlank();
 }
 
-bool AnyPrintedUserHasAName(const TDecoderConfiguration &config, bool blankCodes) {
+bool AnyPrintedUserHas(const TDecoderConfiguration &config, bool blankCodes, std::string TUserCode::*text) {
   for (int i = 0; i < config.UserCount(); ++i) {
     const TUserCode &user = config.UserCodes[static_cast<std::size_t>(i)];
-    if (IsPrinted(user, blankCodes) && !user.Name.empty())
+    if (IsPrinted(user, blankCodes) && !(user.*text).empty())
       return true;
   }
   return false;
 }
+
+// A name of common length; a longer one is cut at the Notes column.
+const QString NameSample = QStringLiteral("Alexandra Richardson   ");
 
 int PrintedUserCount(const TDecoderConfiguration &config, bool blankCodes) {
   int count = 0;
@@ -124,28 +127,34 @@ TReportSection SettingsSection(const TDecoderConfiguration &config) {
   return section;
 }
 
-TReportSection UserCodesSection(const TDecoderConfiguration &config, bool blankCodes) {
+TReportSection UserCodesSection(const TDecoderConfiguration &config, bool blankCodes, bool notes) {
   TReportSection section;
   if (PrintedUserCount(config, blankCodes) == 0) {
     section.Rows.push_back({QStringLiteral("** No User Codes Programmed **")});
     return section;
   }
   const bool qor2 = config.IsQOR2();
-  // The Name column follows the last mode column: the second door's on a QOR2, the one door's
-  // on a QOR1. The renderer cuts a long name at the text area's edge.
-  const bool named = AnyPrintedUserHasAName(config, blankCodes);
+  // The Name and Notes columns follow the last mode column: the second door's on a QOR2, the
+  // one door's on a QOR1. The renderer cuts a long text at the text area's edge.
+  const bool named = AnyPrintedUserHas(config, blankCodes, &TUserCode::Name);
+  const bool noted = notes && AnyPrintedUserHas(config, blankCodes, &TUserCode::Note);
   section.ColumnSamples << QStringLiteral("User   ") << QStringLiteral("000000000    ")
                         << QStringLiteral("Momentary    ");
-  if (named && qor2)
+  if ((named || noted) && qor2)
     section.ColumnSamples << QStringLiteral("Momentary    ");
+  if (named && noted)
+    section.ColumnSamples << NameSample;
   QStringList header{QStringLiteral("User"), QStringLiteral("Code")};
   header << (qor2 ? QStringList{QStringLiteral("Door 1"), QStringLiteral("Door 2")}
                   : QStringList{QStringLiteral("Door")});
   if (named)
     header << QStringLiteral("Name");
-  else if (!qor2)
+  if (noted)
+    header << QStringLiteral("Notes");
+  if (!named && !noted && !qor2)
     header << QString();
   section.Rows.push_back(header);
+  section.HeadingRows = 1;
   for (int i = 0; i < config.UserCount(); ++i) {
     const TUserCode &user = config.UserCodes[static_cast<std::size_t>(i)];
     if (!IsPrinted(user, blankCodes))
@@ -156,20 +165,33 @@ TReportSection UserCodesSection(const TDecoderConfiguration &config, bool blankC
       row << Text(OutputModeText(user.Output2Mode));
     if (named)
       row << QString::fromStdString(user.Name);
-    else if (!qor2)
+    if (noted)
+      row << QString::fromStdString(user.Note);
+    if (!named && !noted && !qor2)
       row << QString();
     section.Rows.push_back(row);
   }
   return section;
 }
 
-TReportContent ReportContent(const TDecoderConfiguration &config, const TReportSections &sections) {
+QString ReportStamp(const TDecoderNames &names, const QDate &date) {
+  QStringList parts;
+  for (const std::string *name : {&names.Site, &names.Decoder})
+    if (!name->empty())
+      parts << QString::fromStdString(*name);
+  parts << date.toString(Qt::ISODate);
+  return parts.join(QStringLiteral(" - "));
+}
+
+TReportContent ReportContent(const TDecoderConfiguration &config, const TReportSections &sections,
+                             const QDate &date) {
   TReportContent content;
   content.Title = ReportTitle(sections);
+  content.Stamp = ReportStamp(config.Names, date);
   if (sections.Settings)
     content.Sections.push_back(SettingsSection(config));
   if (sections.UserCodes)
-    content.Sections.push_back(UserCodesSection(config, sections.BlankCodes));
+    content.Sections.push_back(UserCodesSection(config, sections.BlankCodes, sections.Notes));
   return content;
 }
 

@@ -3,6 +3,7 @@
 #include "ui/CompactComboStyle.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ProgramInfo.h"
+#include "ui/WidgetHelpers.h"
 
 #include <exception>
 
@@ -10,6 +11,7 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
   setStyle(new TCompactComboStyle); // the application owns its style
   setWindowIcon(ProgramIcon());
   setDesktopFileName(ProgramDesktopFileName);
+  NameControlsOfEveryWindow();
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event) {

@@ -26,6 +26,7 @@ QString CountText(std::size_t count) {
 QTableWidget *NewDifferencesTable(QWidget *parent, const QStringList &captions) {
   auto *table = new QTableWidget(0, 3, parent);
   table->setObjectName(QStringLiteral("DifferencesTable"));
+  SetAccessibleText(table, QStringLiteral("Differences"));
   table->setHorizontalHeaderLabels(captions);
   table->verticalHeader()->hide();
   table->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,5 +1,7 @@
 #include "ui/HelpWindow.h"
 
+#include "ui/WidgetHelpers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +45,7 @@ THelpWindow::THelpWindow(QUrl home, QWidget *parent) : QWidget(parent, Qt::Windo
 
   Browser = new QTextBrowser(this);
   Browser->setObjectName("HelpBrowser");
+  SetAccessibleText(Browser, QStringLiteral("Help topic"));
   // Pages link to each other; a web address goes to the desktop's browser, if there is one.
   Browser->setOpenExternalLinks(true);
   // The pages' linked style sheet is not read by the browser: it is given as the default.

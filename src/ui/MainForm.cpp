@@ -965,6 +965,7 @@ void TMain::PrintSettingsMenuItemClick() {
   if (!BeginCommand())
     return;
   PrintSession_->LastPdfFile.clear();
+  PrintSession_->BackupsFolder = CurrentBackupsFolder();
   if (TPrintForm::Execute(this, Config_, Preferences_.Print, SelectedPrinter_, Options_.PrintHooks,
                           PrintSession_.get()) &&
       !PrintSession_->LastPdfFile.isEmpty())

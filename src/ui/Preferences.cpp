@@ -27,6 +27,7 @@ constexpr TBoolValue SectionValues[] = {
     {"PrintDecoderSettings", &TPrintPreferences::PrintDecoderSettings},
     {"PrintUserCodes", &TPrintPreferences::PrintUserCodes},
     {"PrintBlankCodes", &TPrintPreferences::PrintBlankCodes},
+    {"PrintNotes", &TPrintPreferences::PrintNotes},
 };
 constexpr TIntValue FontValues[] = {
     {"FontSize", &TPrintPreferences::FontSize},

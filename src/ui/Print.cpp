@@ -1,5 +1,6 @@
 #include "ui/Print.h"
 
+#include "files/Backups.h"
 #include "report/ReportFont.h"
 #include "report/ReportRenderer.h"
 #include "ui/MessageBoxes.h"
@@ -97,7 +98,7 @@ QCheckBox *AddCheckBox(QWidget *parent, const char *name, const char *caption, i
 QPushButton *AddButton(QWidget *parent, const char *name, const char *caption, int left) {
   auto *button = new QPushButton(QString::fromLatin1(caption), parent);
   button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(left, 216, 75, 25);
+  button->setGeometry(left, 238, 75, 25);
   // Enter on a focused button presses that button; elsewhere in the dialog it prints.
   button->setAutoDefault(true);
   return button;
@@ -115,7 +116,7 @@ constexpr const char *PdfSuffix = "pdf";
 
 } // namespace
 
-TPrintSession::TPrintSession() = default;
+TPrintSession::TPrintSession() : BackupsFolder(::BackupsFolder()) {}
 TPrintSession::~TPrintSession() = default;
 
 QString CompletePdfFileName(const QString &typed) {
@@ -125,13 +126,33 @@ QString CompletePdfFileName(const QString &typed) {
   return typed + QLatin1Char('.') + QLatin1String(PdfSuffix);
 }
 
+namespace {
+
+bool IsInFolder(const QString &path, const QString &folder) {
+  if (path.isEmpty() || folder.isEmpty())
+    return false;
+  const QString inner = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  const QString outer = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  return inner == outer || inner.startsWith(outer + QLatin1Char('/'));
+}
+
+} // namespace
+
 QString SuggestedPdfPath(const TPrintSession &session) {
-  const QString name = session.SettingsFileName.isEmpty()
-                           ? QString::fromLatin1(DefaultPdfName)
-                           : QFileInfo(session.SettingsFileName).completeBaseName();
-  const QString folder = session.LastPdfFolder.isEmpty()
-                             ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                             : session.LastPdfFolder;
+  const bool named =
+      !session.SettingsFileName.isEmpty() && !IsInFolder(session.SettingsFileName, session.BackupsFolder);
+  const QString name =
+      named ? QFileInfo(session.SettingsFileName).completeBaseName() : QString::fromLatin1(DefaultPdfName);
+  // A file dialog given a folder that does not exist opens wherever a dialog was last, which
+  // may be the backups folder: only a folder that exists is suggested.
+  QString folder = QDir::homePath();
+  for (const QString &candidate :
+       {session.LastPdfFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)})
+    if (!candidate.isEmpty() && QFileInfo(candidate).isDir() &&
+        !IsInFolder(candidate, session.BackupsFolder)) {
+      folder = candidate;
+      break;
+    }
   return QDir(folder).filePath(name + QLatin1Char('.') + QLatin1String(PdfSuffix));
 }
 
@@ -188,7 +209,7 @@ int TPrintForm::StoredMargin(const QString &text) {
 
 void TPrintForm::BuildLayout() {
   setWindowTitle(QStringLiteral("Print Settings"));
-  setFixedSize(329, 250);
+  setFixedSize(329, 272);
   setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
   // The places below are made for this small font; a larger one would make captions overlap.
   setFont(FormFont());
@@ -201,7 +222,7 @@ void TPrintForm::BuildLayout() {
 
   LabelSetupBox = new QGroupBox(QStringLiteral("Page Setup"), this);
   LabelSetupBox->setObjectName(QStringLiteral("LabelSetupBox"));
-  LabelSetupBox->setGeometry(8, 23, 313, 184);
+  LabelSetupBox->setGeometry(8, 23, 313, 206);
 
   LeftMarginEdit = AddMarginField("LeftMarginLabel", "&Left Margin", "LeftMarginEdit", 8, 16, "mmLabel1");
   RightMarginEdit =
@@ -225,6 +246,7 @@ void TPrintForm::BuildLayout() {
   PrintUsersCheckBox = AddCheckBox(LabelSetupBox, "PrintUsersCheckBox", "Print User Codes", 134);
   PrintBlankCodesCheckBox =
       AddCheckBox(LabelSetupBox, "PrintBlankCodesCheckBox", "Print Blank User Codes", 156);
+  PrintNotesCheckBox = AddCheckBox(LabelSetupBox, "PrintNotesCheckBox", "Print User &Notes", 178);
   connect(PrintUsersCheckBox, &QCheckBox::toggled, this, [this] { PrintUsersCheckBoxClick(); });
 
   PrintButton = AddButton(this, "PrintButton", "&Print", 8);
@@ -245,6 +267,7 @@ void TPrintForm::BuildLayout() {
                                PrintDecoderSettingCheckBox,
                                PrintBlankCodesCheckBox,
                                PrintUsersCheckBox,
+                               PrintNotesCheckBox,
                                PrintButton,
                                FontButton,
                                SelectPrinterButton,
@@ -278,6 +301,7 @@ void TPrintForm::CopyPreferencesIn(const TPrintPreferences &preferences) {
   PrintDecoderSettingCheckBox->setChecked(preferences.PrintDecoderSettings);
   PrintUsersCheckBox->setChecked(preferences.PrintUserCodes);
   PrintBlankCodesCheckBox->setChecked(preferences.PrintBlankCodes);
+  PrintNotesCheckBox->setChecked(preferences.PrintNotes);
   PrintUsersCheckBoxClick();
   ReportFont_ = ::ReportFont(preferences);
 }
@@ -305,6 +329,7 @@ void TPrintForm::FontButtonClick() {
 
 void TPrintForm::PrintUsersCheckBoxClick() {
   PrintBlankCodesCheckBox->setEnabled(PrintUsersCheckBox->isChecked());
+  PrintNotesCheckBox->setEnabled(PrintUsersCheckBox->isChecked());
 }
 
 void TPrintForm::Refuse(TReportRefusal refusal) {
@@ -314,7 +339,7 @@ void TPrintForm::Refuse(TReportRefusal refusal) {
 void TPrintForm::PrintButtonClick() {
   TReportOptions options;
   options.Sections = {PrintDecoderSettingCheckBox->isChecked(), PrintUsersCheckBox->isChecked(),
-                      PrintBlankCodesCheckBox->isChecked()};
+                      PrintBlankCodesCheckBox->isChecked(), PrintNotesCheckBox->isChecked()};
   options.Margins = {MarginFromText(TopMarginEdit->text()), MarginFromText(BottomMarginEdit->text()),
                      MarginFromText(LeftMarginEdit->text()), MarginFromText(RightMarginEdit->text())};
   options.Font = ReportFont_;
@@ -391,6 +416,7 @@ void TPrintForm::FormClose(TPrintPreferences &preferences, QString &currentPrint
   preferences.PrintDecoderSettings = PrintDecoderSettingCheckBox->isChecked();
   preferences.PrintUserCodes = PrintUsersCheckBox->isChecked();
   preferences.PrintBlankCodes = PrintBlankCodesCheckBox->isChecked();
+  preferences.PrintNotes = PrintNotesCheckBox->isChecked();
   StoreReportFont(ReportFont_, preferences);
 }
 

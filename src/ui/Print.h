@@ -44,12 +44,15 @@ struct TPrintSession {
   QString SettingsFileName; // the settings file on view (loaded or saved); names the PDF
   QString LastPdfFolder;    // empty until a PDF was written
   QString LastPdfFile;      // the last PDF written
+  // Where backups are kept: a report is never suggested there, nor named after a backup.
+  QString BackupsFolder;
 };
 
 // The PDF file name for a name as typed: ".pdf" added unless it ends so (any case).
 QString CompletePdfFileName(const QString &typed);
-// The file the PDF question suggests: the settings file's name (else "QOR Settings") with
-// ".pdf", in the folder used last (else the user's documents folder).
+// The file the PDF question suggests: the settings file's name (else, and for a backup,
+// "QOR Settings") with ".pdf", in the folder used last, else the user's documents folder, else
+// the home folder: the first that exists and is not the backups folder or inside it.
 QString SuggestedPdfPath(const TPrintSession &session);
 // The system's print dialog made a choosing one for "Select Printer": the button that would
 // print reads "OK", and the page range and copies, which the report does not use, are not
@@ -116,6 +119,7 @@ public:
   QCheckBox *PrintDecoderSettingCheckBox = nullptr;
   QCheckBox *PrintUsersCheckBox = nullptr;
   QCheckBox *PrintBlankCodesCheckBox = nullptr;
+  QCheckBox *PrintNotesCheckBox = nullptr;
   QPushButton *PrintButton = nullptr;
   QPushButton *FontButton = nullptr;
   QPushButton *SelectPrinterButton = nullptr;

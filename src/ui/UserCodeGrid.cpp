@@ -238,6 +238,12 @@ void TUserCodeGrid::TImpl::Refresh() {
     const std::string &name = User(user).Name;
     CodeEdit[row]->setStatusTip(QStringLiteral("Code for User ") + number +
                                 (name.empty() ? QString() : QStringLiteral(" - ") + Utf8Text(name)));
+    // The rows show another user after every scroll: a screen reader names the user shown.
+    SetAccessibleText(CodeEdit[row], QStringLiteral("Code for User ") + number, CodeEdit[row]->statusTip());
+    for (int output = 0; output < OutputCount; ++output)
+      SetAccessibleText(OPUser[output][row],
+                        QStringLiteral("Door %1 mode for User ").arg(output + 1) + number,
+                        OPUser[output][row]->statusTip());
   }
   ShowModes(0);
   ShowModes(1);

@@ -293,6 +293,7 @@ void TUserList::CreateControls() {
 
   UsersView = new QTableView(this);
   UsersView->setObjectName("UsersView");
+  SetAccessibleText(UsersView, QStringLiteral("Users"));
   UsersView->setModel(Filter_);
   UsersView->setItemDelegate(new TUserListDelegate(*Model_, UsersView));
   UsersView->setSelectionBehavior(QAbstractItemView::SelectItems);

@@ -1,5 +1,9 @@
 #include "ui/WidgetHelpers.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPoint>
 
@@ -48,4 +52,86 @@ QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption, 
   QLabel *label = NamedLabel(parent, name, caption);
   label->setBuddy(buddy);
   return label;
+}
+
+void SetAccessibleText(QWidget *control, const QString &name, const QString &description) {
+  if (control->accessibleName() != name)
+    control->setAccessibleName(name);
+  if (control->accessibleDescription() != description)
+    control->setAccessibleDescription(description);
+}
+
+namespace {
+
+// A caption as read aloud: without the "&" that marks its access key.
+QString Spoken(QString caption) {
+  caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  caption.remove(QLatin1Char('&'));
+  caption.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+  return caption.simplified();
+}
+
+QString Hint(const QWidget *control) {
+  return control->toolTip().isEmpty() ? control->statusTip() : control->toolTip();
+}
+
+QString BuddyCaption(const QWidget *window, const QWidget *control) {
+  for (const QLabel *label : window->findChildren<QLabel *>())
+    if (label->buddy() == control && !label->text().isEmpty())
+      return Spoken(label->text());
+  return {};
+}
+
+QString OwnCaption(const QWidget *control) {
+  if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+    return Spoken(button->text());
+  if (const auto *box = qobject_cast<const QGroupBox *>(control))
+    return Spoken(box->title());
+  return {};
+}
+
+QString NameOf(const QWidget *window, const QWidget *control) {
+  for (QString name : {BuddyCaption(window, control), OwnCaption(control), Spoken(Hint(control))})
+    if (!name.isEmpty())
+      return name;
+  // A field in a group box with no label of its own is the group's field.
+  for (const QWidget *parent = control->parentWidget(); parent && parent != window;
+       parent = parent->parentWidget())
+    if (const auto *box = qobject_cast<const QGroupBox *>(parent); box && !box->title().isEmpty())
+      return Spoken(box->title());
+  return {};
+}
+
+class TControlNamer : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show)
+      if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->isWindow())
+        NameControls(widget);
+    return false;
+  }
+};
+
+} // namespace
+
+void NameControls(QWidget *window) {
+  for (QWidget *control : window->findChildren<QWidget *>()) {
+    if (control->focusPolicy() == Qt::NoFocus)
+      continue;
+    if (control->accessibleName().isEmpty())
+      control->setAccessibleName(NameOf(window, control));
+    if (control->accessibleDescription().isEmpty() && !Hint(control).isEmpty())
+      control->setAccessibleDescription(Hint(control));
+  }
+}
+
+void NameControlsOfEveryWindow() {
+  static TControlNamer *namer = nullptr;
+  if (namer != nullptr || QCoreApplication::instance() == nullptr)
+    return;
+  namer = new TControlNamer(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(namer);
 }

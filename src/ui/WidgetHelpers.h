@@ -35,3 +35,14 @@ QFont FormFont(int pixelSize = 11);
 QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption, const QPoint &topLeft);
 // A label whose access key focuses `buddy`, placed by its dialog's layout.
 QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption, QWidget *buddy);
+
+// --- Names for screen readers ---
+
+// The name a screen reader announces for a control, and the hint it reads after it.
+void SetAccessibleText(QWidget *control, const QString &name, const QString &description = QString());
+// Every control of `window` that takes the keyboard focus and has no accessible name gets
+// one: the text of the label that is its buddy, else its own caption, else its hint; and its
+// hint (tooltip, else status tip) as its description. Names given before are kept.
+void NameControls(QWidget *window);
+// Names the controls of every window as it is first shown, so that no window is left out.
+void NameControlsOfEveryWindow();

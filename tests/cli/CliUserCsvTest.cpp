@@ -53,7 +53,7 @@ TEST_F(CliUserCsvTest, ImportWritesTheResultAndItsSummary) {
   const QString csv = Write("in.csv", "User;Code;Name\r\n3;3333;Bob\r\n2;2223;\r\n1;1111;Alice Smith\r\n");
   const TRunResult result = RunCliProgram({"import-csv", Base, csv, "--output", PathOf("out.qor")});
   EXPECT_EQ(result.ExitCode, 0) << result.Err.constData();
-  EXPECT_EQ(result.Out, "1 users added, 1 changed, 1 unchanged\n");
+  EXPECT_EQ(result.Out, "1 user added, 1 changed, 1 unchanged\n");
   TDecoderConfiguration expected = Config;
   expected.UserCodes[3] = {"3333", omDisabled, omDisabled, "Bob"};
   expected.UserCodes[2].Code = "2223";

@@ -194,7 +194,7 @@ TEST(UserCsvImport, HeaderInAnyCaseAndOrderWithSemicolonsBomAndBlankLines) {
                                 ";Alice Smith;1112;1;\r\n";
   const TUserCsvImport import = ReadUserCsv(file, config);
   ASSERT_TRUE(import.Ok()) << import.Errors.front();
-  EXPECT_EQ(import.Summary(), "1 users added, 1 changed, 0 unchanged");
+  EXPECT_EQ(import.Summary(), "1 user added, 1 changed, 0 unchanged\nIgnored columns: Extra");
   ApplyUserCsv(import, config);
   EXPECT_EQ(config.UserCodes[3], (TUserCode{"3333", omDisabled, omDisabled, "Bob", "Night; shift"}));
   // No door columns: the modes stay as they were.
@@ -212,7 +212,7 @@ TEST(UserCsvImport, EmptyCodeBlanksModesAsWordsOrNumbersAndCodesMayMove) {
                           "46,4545,1,\n";
   const TUserCsvImport import = ReadUserCsv(file, config);
   ASSERT_TRUE(import.Ok()) << import.Errors.front();
-  EXPECT_EQ(import.Summary(), "1 users added, 3 changed, 0 unchanged");
+  EXPECT_EQ(import.Summary(), "1 user added, 3 changed, 0 unchanged");
   ApplyUserCsv(import, config);
   EXPECT_EQ(config.UserCodes[1], (TUserCode{"2222", omToggle, omToggle, "Alice Smith", ""}));
   EXPECT_EQ(config.UserCodes[2], (TUserCode{"1111", omDisabled, omMomentary}));

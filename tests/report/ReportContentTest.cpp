@@ -1,5 +1,6 @@
 #include "model/SettingsTable.h"
 #include "report/SettingsReport.h"
+#include "support/CaseName.h"
 #include "support/SampleDecoders.h"
 
 #include <gtest/gtest.h>
@@ -295,5 +296,79 @@ INSTANTIATE_TEST_SUITE_P(Decoders, UserCodesNameColumnTest,
                                                           1,
                                                           {"001", "1111", "Momentary", ""}}),
                          [](const auto &testCase) { return std::string(testCase.param.Name); });
+
+struct NotesColumnCase {
+  const char *Name;
+  TSampleDecoder Decoder;
+  bool Notes; // "Print Notes" ticked
+  bool Named; // user 001 has a name
+  QStringList Header;
+  QStringList Row; // user 001
+  int Columns;     // the columns' left edges: samples + 1
+};
+
+class UserCodesNotesColumnTest : public ::testing::TestWithParam<NotesColumnCase> {};
+
+TEST_P(UserCodesNotesColumnTest, ShowsWhenChosenAndAPrintedUserHasANote) {
+  TDecoderConfiguration config = Decoder(GetParam().Decoder);
+  config.UserCodes[1] = {"1111", omMomentary, omToggle, GetParam().Named ? "Ann" : "", "Night shift"};
+  const TReportSection section = UserCodesSection(config, false, GetParam().Notes);
+  ASSERT_EQ(section.Rows.size(), 2u);
+  EXPECT_EQ(section.Rows[0], GetParam().Header);
+  EXPECT_EQ(section.Rows[1], GetParam().Row);
+  EXPECT_EQ(section.ColumnSamples.size() + 1, GetParam().Columns);
+  EXPECT_EQ(section.HeadingRows, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decoders, UserCodesNotesColumnTest,
+    ::testing::Values(NotesColumnCase{"QOR2NamesAndNotes",
+                                      Qor2Series3,
+                                      true,
+                                      true,
+                                      {"User", "Code", "Door 1", "Door 2", "Name", "Notes"},
+                                      {"001", "1111", "Momentary", "Toggle", "Ann", "Night shift"},
+                                      6},
+                      NotesColumnCase{"QOR1NamesAndNotes",
+                                      Qor1Series3,
+                                      true,
+                                      true,
+                                      {"User", "Code", "Door", "Name", "Notes"},
+                                      {"001", "1111", "Momentary", "Ann", "Night shift"},
+                                      5},
+                      NotesColumnCase{"QOR1NotesWithoutNames",
+                                      Qor1Series3,
+                                      true,
+                                      false,
+                                      {"User", "Code", "Door", "Notes"},
+                                      {"001", "1111", "Momentary", "Night shift"},
+                                      4},
+                      NotesColumnCase{"QOR2NotesNotChosen",
+                                      Qor2Series3,
+                                      false,
+                                      true,
+                                      {"User", "Code", "Door 1", "Door 2", "Name"},
+                                      {"001", "1111", "Momentary", "Toggle", "Ann"},
+                                      5}),
+    CaseName);
+
+TEST(UserCodesSection, NoNotesColumnWhenNoPrintedUserHasANote) {
+  TDecoderConfiguration config = Decoder(Qor2Series3);
+  config.UserCodes[1] = {"1111", omMomentary, omToggle};
+  config.UserCodes[2] = {"", omMomentary, omToggle, "", "blank, not printed"};
+  EXPECT_EQ(UserCodesSection(config, false, true).Rows[0], (QStringList{"User", "Code", "Door 1", "Door 2"}));
+}
+
+TEST(ReportStamp, NamesWhatIsNamedThenTheDate) {
+  const QDate date(2026, 12, 13);
+  EXPECT_EQ(ReportStamp({"Smith St Office", "Front door", "note"}, date),
+            "Smith St Office - Front door - 2026-12-13");
+  EXPECT_EQ(ReportStamp({"", "Front door", ""}, date), "Front door - 2026-12-13");
+  EXPECT_EQ(ReportStamp({"Smith St Office", "", ""}, date), "Smith St Office - 2026-12-13");
+  EXPECT_EQ(ReportStamp({}, date), "2026-12-13");
+  TDecoderConfiguration config = Decoder(Qor1Series3);
+  config.Names.Decoder = "Back gate";
+  EXPECT_EQ(ReportContent(config, {}, date).Stamp, "Back gate - 2026-12-13");
+}
 
 } // namespace

@@ -63,29 +63,33 @@ TEST(ReportPaging, FiftySevenRowsAtTwentyEightAPageMakeThreePages) {
   ASSERT_TRUE(report);
   ASSERT_EQ(report.Pages.size(), 3u);
   EXPECT_EQ(report.PageCount, 3);
-  const int rows[] = {28, 28, 1};
+  // Pages 2 and 3 begin with the user headings again: 20 + 1 + 7, 1 + 27, 1 + 2.
+  const int rows[] = {28, 28, 3};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(report.Pages[i].Header.Text, QStringLiteral("QOR Settings & Users - Page %1 of 3").arg(i + 1));
     EXPECT_EQ(CellRows(report.Pages[i]), rows[i]);
     EXPECT_EQ(report.Pages[i].Cells.front().Origin.y(), 2 * LineHeight);
     EXPECT_EQ(report.Pages[i].Cells.back().Origin.y(), (1 + rows[i]) * LineHeight);
   }
-  // Row 29 (user 007) opens page 2.
-  EXPECT_EQ(report.Pages[1].Cells.front().Text, "007");
-  EXPECT_EQ(report.Pages[2].Cells.front().Text, "035");
+  // User 007 follows the headings on page 2.
+  EXPECT_EQ(report.Pages[1].Cells.front().Text, "User");
+  EXPECT_EQ(report.Pages[1].Cells[4].Text, "007");
+  EXPECT_EQ(report.Pages[2].Cells[4].Text, "034");
 }
 
 TEST(ReportPaging, AllUsersOfAQOR2Series3Fill821Rows) {
   const TDecoderConfiguration config = WithCodes(Qor2Series3, 0);
   const TPagedReport report = LayOut(config, Page(2000, 300), NoMargins, {true, true, true});
   ASSERT_TRUE(report);
-  EXPECT_EQ(report.PageCount, (821 + 27) / 28);
+  // Page 1 holds 20 settings rows, the headings and users 000 to 006; every further page the
+  // headings and 27 users: 7 + 29 * 27 = 790 users on 30 pages, the last 10 on page 31.
+  EXPECT_EQ(report.PageCount, 31);
   int rows = 0;
   for (const TReportPage &page : report.Pages)
     rows += CellRows(page);
-  EXPECT_EQ(rows, 821);
-  // 29 full pages take rows 0 to 811; row 812 is user 812 - 21 = 791.
-  EXPECT_EQ(report.Pages.back().Cells.front().Text, "791");
+  EXPECT_EQ(rows, 821 + 30);
+  EXPECT_EQ(report.Pages.back().Cells.front().Text, "User");
+  EXPECT_EQ(report.Pages.back().Cells[4].Text, "790");
 }
 
 TEST(ReportPaging, OnlyUserCodesPrintsTheUsersTitleAndStartsWithTheUserHeader) {
@@ -248,6 +252,67 @@ TEST(MarginText, AcceptsEmptyOrADecimalNumberWithOnePoint) {
     EXPECT_TRUE(IsMarginText(accepted)) << accepted;
   for (const char *refused : {".", "1.2.3", "1,5", "-1", " 5", "1e3", "ten", "5 "})
     EXPECT_FALSE(IsMarginText(refused)) << refused;
+}
+
+TEST(ReportPaging, EveryPageOfTheUserTableBeginsWithItsHeadings) {
+  const TDecoderConfiguration config = WithCodes(Qor2Series3, 100);
+  const TPagedReport report = LayOut(config, Page(2000, 300), NoMargins, {false, true, false});
+  ASSERT_TRUE(report);
+  ASSERT_EQ(report.Pages.size(), 4u); // 101 rows and 3 headings again, 28 a page
+  for (const TReportPage &page : report.Pages) {
+    ASSERT_GE(page.Cells.size(), 8u);
+    const QStringList firstRow{page.Cells[0].Text, page.Cells[1].Text, page.Cells[2].Text,
+                               page.Cells[3].Text};
+    EXPECT_EQ(firstRow, (QStringList{"User", "Code", "Door 1", "Door 2"}));
+    EXPECT_EQ(page.Cells[0].Origin.y(), 2 * LineHeight);
+    EXPECT_EQ(page.Cells[4].Origin.y(), 3 * LineHeight);
+  }
+  EXPECT_EQ(report.Pages[1].Cells[4].Text, "027");
+  EXPECT_EQ(report.Pages.back().Header.Text, "QOR Users - Page 4 of 4");
+}
+
+// With room for the headings and one row a page, each page holds the headings and one user;
+// with room for one row alone, the rows follow one a page without headings.
+TEST(ReportPaging, HeadingsRepeatOnlyWhereARowFitsBelowThem) {
+  const TDecoderConfiguration config = WithCodes(Qor1Series3, 3);
+  const TPagedReport two = LayOut(config, Page(2000, 40), NoMargins, {false, true, false});
+  ASSERT_TRUE(two);
+  ASSERT_EQ(two.Pages.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(two.Pages[i].Cells[0].Text, "User");
+    EXPECT_EQ(two.Pages[i].Cells[4].Text, QStringLiteral("00%1").arg(i));
+  }
+  const TPagedReport one = LayOut(config, Page(2000, 30), NoMargins, {false, true, false});
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one.Pages.size(), 4u);
+  EXPECT_EQ(one.Pages[1].Cells[0].Text, "000");
+}
+
+TEST(ReportPaging, TheStampEndsAtTheRightEdgeOfEveryHeaderLine) {
+  TDecoderConfiguration config = WithCodes(Qor2Series3, 60);
+  config.Names = {"Smith St Office", "Front door", ""};
+  const TReportContent content = ReportContent(config, {}, QDate(2026, 12, 13));
+  const TPagedReport report =
+      LayOutReport(content, Page(2000, 300, 10, 10), NoMargins, LineHeight, TextWidth);
+  ASSERT_TRUE(report);
+  ASSERT_EQ(report.Pages.size(), 4u);
+  const int right = report.Area.LeftEdge + report.Area.PrintWidth;
+  for (const TReportPage &page : report.Pages) {
+    EXPECT_EQ(page.Stamp.Text, "Smith St Office - Front door - 2026-12-13");
+    EXPECT_EQ(page.Stamp.Origin, QPoint(right - TextWidth(page.Stamp.Text), report.Area.TopEdge));
+    EXPECT_EQ(page.Stamp.Clip.right() + 1, right);
+    EXPECT_EQ(page.Stamp.Origin.y(), page.Header.Origin.y());
+  }
+}
+
+// On a page too narrow for both, the title keeps its room and the stamp is cut.
+TEST(ReportPaging, TheStampGivesWayToTheTitle) {
+  const TReportContent content = ReportContent(WithCodes(Qor1Series3, 1), {}, QDate(2026, 12, 13));
+  const TPagedReport report = LayOutReport(content, Page(500, 300), NoMargins, LineHeight, TextWidth);
+  ASSERT_TRUE(report);
+  const QString widestHeader = "QOR Settings & Users - Page 999 of 999   ";
+  EXPECT_EQ(report.Pages[0].Stamp.Origin.x(), TextWidth(widestHeader));
+  EXPECT_EQ(report.Pages[0].Stamp.Clip.width(), 500 - TextWidth(widestHeader));
 }
 
 } // namespace

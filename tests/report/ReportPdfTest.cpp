@@ -1,9 +1,10 @@
 #include "report/ReportFont.h"
 #include "report/ReportRenderer.h"
 #include "support/FileBytes.h"
-#include "support/SmallDevice.h"
 #include "support/SampleDecoders.h"
+#include "support/SmallDevice.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QPdfWriter>
@@ -63,6 +64,22 @@ TEST_F(ReportPdf, EveryPageCarriesItsNumberAndThePageTotal) {
   EXPECT_TRUE(all.contains("198")) << "user 198 with code 1099";
   EXPECT_TRUE(all.contains("1099"));
   EXPECT_FALSE(all.contains("1100"));
+}
+
+TEST_F(ReportPdf, PageTwoCarriesTheStampAndTheUserHeadings) {
+  Config.Names = {"Smith St Office", "Front door", ""};
+  const QString path = File("report.pdf");
+  const QDate today = QDate::currentDate();
+  const TReportOutcome outcome = WriteReportPdf(path, Config, Options);
+  ASSERT_TRUE(outcome.Printed());
+  ASSERT_GE(outcome.PageCount, 2);
+  const QStringList lines = PdfText(path, 2).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 3) << PdfText(path, 2).toStdString();
+  const QString stamp = QStringLiteral("Smith St Office - Front door - ");
+  EXPECT_TRUE(lines[0].contains(stamp + today.toString(Qt::ISODate)) ||
+              lines[0].contains(stamp + QDate::currentDate().toString(Qt::ISODate)))
+      << lines[0].toStdString();
+  EXPECT_EQ(lines[1].simplified(), "User Code Door 1 Door 2");
 }
 
 TEST_F(ReportPdf, UsersOnlyReportIsTitledQORUsers) {

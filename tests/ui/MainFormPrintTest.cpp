@@ -6,6 +6,7 @@
 #include "ui/Print.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -53,7 +54,9 @@ TEST_F(MainWindowTest, APdfReportIsNamedAfterTheLoadedFileAndTheStatusBarSaysWhe
   QApplication::setActiveWindow(&main);
   PrintWhenTheDialogIsUp();
   QTest::keyClick(&main, Qt::Key_P, Qt::ControlModifier);
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!QFileInfo(documents).isDir())
+    documents = QDir::homePath(); // only a folder that exists is suggested
   EXPECT_EQ(suggestions,
             (QStringList{QDir(documents).filePath("North Gate.pdf"), TempPath("North Gate.pdf")}));
 }

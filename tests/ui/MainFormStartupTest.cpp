@@ -179,9 +179,11 @@ TEST_F(MainWindowTest, ClosingWritesAllThirteenValuesAlsoWhenNothingChanged) {
   const auto stored = Preferences();
   for (const char *name : ThirteenValues)
     EXPECT_TRUE(stored->contains(name)) << name;
-  // Beside them the three Send safeguards, on by default, and the recent files with their count.
-  EXPECT_EQ(stored->allKeys().size(), 18);
+  // Beside them the three Send safeguards, on by default, the recent files with their count, and
+  // the Notes column of reports.
+  EXPECT_EQ(stored->allKeys().size(), 19);
   EXPECT_EQ(stored->value("RecentFileCount").toInt(), 8);
+  EXPECT_EQ(stored->value("PrintNotes").toInt(), 0);
   EXPECT_EQ(stored->value("VerifyAfterSend").toInt(), 1);
   EXPECT_EQ(stored->value("BackupBeforeSend").toInt(), 1);
   EXPECT_EQ(stored->value("ReviewBeforeSend").toInt(), 1);

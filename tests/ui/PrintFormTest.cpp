@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,12 @@ QString PdfText(const QString &path) {
   process.start("pdftotext", {"-layout", path, "-"});
   process.waitForFinished(30000);
   return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Where a report goes when none went anywhere before: the documents folder where there is one.
+QString FirstReportFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void Leave(QLineEdit *edit) {
@@ -101,7 +108,7 @@ TEST_F(PrintForm, OpensWithThePreferences) {
   Preferences = {3, 4, 5, 6, false, false, false, true, "Courier New", 12, 1};
   const auto form = MakeForm();
   EXPECT_EQ(form->windowTitle(), "Print Settings");
-  EXPECT_EQ(form->size(), QSize(329, 250));
+  EXPECT_EQ(form->size(), QSize(329, 272));
   EXPECT_EQ(form->TopMarginEdit->text(), "3");
   EXPECT_EQ(form->BottomMarginEdit->text(), "4");
   EXPECT_EQ(form->LeftMarginEdit->text(), "5");
@@ -480,7 +487,7 @@ TEST_F(PrintForm, SuggestsTheSettingsFilesNameInTheFolderUsedLast) {
     return PdfAnswer;
   };
   TPrintSession session;
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString documents = FirstReportFolder();
   {
     TPrintForm form(nullptr, Config, Preferences, CurrentPrinter, Hooks, &session);
     form.PrintButton->click();
@@ -494,6 +501,75 @@ TEST_F(PrintForm, SuggestsTheSettingsFilesNameInTheFolderUsedLast) {
             (QStringList{QDir(documents).filePath("QOR Settings.pdf"), Dir.filePath("Site A.pdf")}));
   EXPECT_EQ(session.LastPdfFolder, Dir.path());
   EXPECT_EQ(session.LastPdfFile, PdfAnswer);
+}
+
+// A restored backup is the file on view, and a report may once have been saved among the
+// backups: neither the folder nor a backup's name is suggested.
+TEST_F(PrintForm, NeverSuggestsTheBackupsFolderNorABackupsName) {
+  QStringList suggestions;
+  Hooks.AskPdfFileName = [&](QWidget *, const QString &suggestion) {
+    suggestions << suggestion;
+    return QString();
+  };
+  TPrintSession session;
+  session.BackupsFolder = Dir.filePath("backups");
+  ASSERT_TRUE(QDir().mkpath(session.BackupsFolder + "/old"));
+  const struct {
+    QString SettingsFile;
+    QString LastFolder;
+    QString Suggestion;
+  } cases[] = {
+      {session.BackupsFolder + "/2026-12-11_143015_Smith St_Front door_get.qor", session.BackupsFolder,
+       QDir(FirstReportFolder()).filePath("QOR Settings.pdf")},
+      {session.BackupsFolder + "/old/x.qor", session.BackupsFolder + "/old",
+       QDir(FirstReportFolder()).filePath("QOR Settings.pdf")},
+      // A folder that is gone is not suggested: the dialog would open wherever one was last.
+      {Dir.filePath("Gate.qor"), Dir.filePath("gone"), QDir(FirstReportFolder()).filePath("Gate.pdf")},
+      {Dir.filePath("backups2/Gate.qor"), Dir.path(), Dir.filePath("Gate.pdf")},
+  };
+  for (const auto &c : cases) {
+    session.SettingsFileName = c.SettingsFile;
+    session.LastPdfFolder = c.LastFolder;
+    TPrintForm form(nullptr, Config, Preferences, CurrentPrinter, Hooks, &session);
+    form.PrintButton->click();
+    ASSERT_FALSE(suggestions.isEmpty());
+    EXPECT_EQ(suggestions.takeLast(), c.Suggestion) << c.SettingsFile.toStdString();
+  }
+}
+
+TEST_F(PrintForm, TheNotesColumnIsChosenAndKeptLikeTheOtherChoices) {
+  Config.UserCodes[1].Note = "Night shift";
+  Preferences.PrintNotes = true;
+  {
+    const auto form = MakeForm();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(form->PrintNotesCheckBox->isChecked());
+    form->PrintUsersCheckBox->click();
+    EXPECT_FALSE(form->PrintNotesCheckBox->isEnabled());
+    form->PrintUsersCheckBox->click();
+    ASSERT_TRUE(form->PrintNotesCheckBox->isEnabled());
+    // Its access key focuses it and clicks it (Qt shows the click, so it lands a moment later).
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(form->PrintNotesCheckBox->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->PrintNotesCheckBox->isChecked(); }, 2000));
+    form->PrintNotesCheckBox->click();
+    form->PrintButton->click();
+    QStringList texts;
+    for (const TPlacedText &cell : form->LastReport().Pages.at(0).Cells)
+      texts << cell.Text;
+    EXPECT_TRUE(texts.contains("Notes")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("Night shift"));
+  }
+  QTimer::singleShot(0, [] {
+    auto *form = qobject_cast<TPrintForm *>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    form->PrintNotesCheckBox->click();
+    form->PrintButton->click();
+  });
+  ASSERT_TRUE(TPrintForm::Execute(nullptr, Config, Preferences, CurrentPrinter, Hooks));
+  EXPECT_FALSE(Preferences.PrintNotes);
 }
 
 TEST(PrintStartPrinter, TheRememberedThenTheDefaultThenTheFirstInstalled) {

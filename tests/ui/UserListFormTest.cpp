@@ -270,7 +270,7 @@ TEST_F(UserListTest, ImportAppliesACheckedFileAfterItsSummary) {
   ImportPath = WriteFile("in.csv", "User;Code;Name\r\n3;3333;Dana\r\n1;1111;Zoe Alister\r\n");
   QTest::mouseClick(Dialog->ImportButton, Qt::LeftButton);
   ASSERT_EQ(Boxes.Shown.size(), 1u);
-  EXPECT_EQ(Boxes.Shown[0].Text, "1 users added, 0 changed, 1 unchanged");
+  EXPECT_EQ(Boxes.Shown[0].Text, "1 user added, 0 changed, 1 unchanged");
   EXPECT_EQ(Boxes.Shown[0].Caption, "Import CSV");
   // A file without door columns: the new code opens what a keypad entry would (here the
   // Default Code Mode "OP1 Momentary, OP2 Momentary").
