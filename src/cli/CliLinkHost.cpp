@@ -139,11 +139,12 @@ ILinkHost::TReviewAnswer TCliLinkHost::ReviewSend(const TSendReview &review) {
   return {!Options_.DryRun, Options_.OverwriteDecoderChanges, false};
 }
 
-ILinkHost::TBackupOutcome TCliLinkHost::KeepBackup(const TDecoderConfiguration &decoder, bool withUsers) {
+ILinkHost::TBackupOutcome TCliLinkHost::KeepBackup(const TDecoderConfiguration &decoder, bool withUsers,
+                                                   TBackupKind kind) {
   TDecoderConfiguration named = decoder;
   if (named.Names.IsEmpty())
     named.Names = Options_.Names;
-  const TBackupWrite written = WriteBackup(BackupsFolder(), named, withUsers, Options_.BackupKind);
+  const TBackupWrite written = WriteBackup(BackupsFolder(), named, withUsers, kind);
   return {written.Written, written.Place.toStdString()};
 }
 
