@@ -135,8 +135,9 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
   };
   EXPECT_EQ(names(main.findChild<QMenu *>("FileMenu")),
             (QStringList{"LoadSettingsMenuItem", "SaveSettingsMenuItem", "RestoreBackupMenuItem",
-                         "CompareMenuItem", "-", "VerifyAfterSendMenuItem", "BackupBeforeSendMenuItem",
-                         "ReviewBeforeSendMenuItem", "-", "PrintSettingsMenuItem", "-", "ExitMenuItem"}));
+                         "HistoryMenuItem", "CompareMenuItem", "DecoderDetailsMenuItem", "-",
+                         "VerifyAfterSendMenuItem", "BackupBeforeSendMenuItem", "ReviewBeforeSendMenuItem",
+                         "-", "PrintSettingsMenuItem", "-", "ExitMenuItem"}));
   EXPECT_EQ(names(main.findChild<QMenu *>("CodesMenu")),
             (QStringList{"SetOP1MenuItem", "SetOP2MenuItem", "BulkAddMenuItem", "BatchAddMenuItem",
                          "ClearCodesMenuItem", "-", "UserListMenuItem"}));
