@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -22,6 +23,7 @@
 
 namespace {
 
+constexpr int DefaultWidth = 980;
 constexpr int RowRole = Qt::UserRole; // a decoder's place in Decoders_
 constexpr int BackupRole = THistoryForm::BackupRole;
 
@@ -96,7 +98,7 @@ THistoryForm::THistoryForm(QWidget *owner, QString folder, std::vector<THistoryD
   BuildControls();
   FillDecoders();
   ChooseDecoder(0);
-  resize(980, 520);
+  resize(DefaultWidth, 520);
 }
 
 void THistoryForm::BuildControls() {
@@ -124,11 +126,15 @@ void THistoryForm::BuildControls() {
   leftLayout->addLayout(findRow);
   leftLayout->addWidget(DecodersList, 1);
 
-  auto *splitter = new QSplitter(this);
-  splitter->addWidget(left);
-  splitter->addWidget(EntriesList);
-  splitter->setStretchFactor(0, 2);
-  splitter->setStretchFactor(1, 3);
+  Splitter_ = new QSplitter(this);
+  Splitter_->addWidget(left);
+  Splitter_->addWidget(EntriesList);
+  Splitter_->setStretchFactor(1, 1);
+  // The summary takes what the other columns leave.
+  EntriesList->header()->setStretchLastSection(false);
+  EntriesList->header()->setSectionResizeMode(static_cast<int>(EntryColumns.size()) - 2,
+                                              QHeaderView::Stretch);
+  EntriesList->headerItem()->setTextAlignment(static_cast<int>(EntryColumns.size()) - 1, Qt::AlignRight);
 
   auto *buttons = new QHBoxLayout;
   for (QPushButton *button : {RestoreButton, CompareWithWindowButton, CompareButton, OpenFolderButton})
@@ -137,7 +143,7 @@ void THistoryForm::BuildControls() {
   buttons->addWidget(CloseButton);
 
   auto *layout = new QVBoxLayout(this);
-  layout->addWidget(splitter, 1);
+  layout->addWidget(Splitter_, 1);
   layout->addLayout(buttons);
 
   connect(FindEdit, &QLineEdit::textChanged, this, &THistoryForm::ShowFound);
@@ -162,8 +168,13 @@ void THistoryForm::FillDecoders() {
     item->setToolTip(0, Utf8Text(decoder.Names.Note));
     item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
   }
-  for (int column = 0; column < DecodersList->columnCount(); ++column)
+  int width = 2 * DecodersList->frameWidth() + DecodersList->verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < DecodersList->columnCount(); ++column) {
     DecodersList->resizeColumnToContents(column);
+    width += DecodersList->columnWidth(column);
+  }
+  // The decoders' columns whole; the entries take the rest.
+  Splitter_->setSizes({width, std::max(1, DefaultWidth - width)});
 }
 
 void THistoryForm::ChooseDecoder(int row) {
@@ -209,7 +220,8 @@ void THistoryForm::ShowEntries() {
     }
   }
   for (int column = 0; column < EntriesList->columnCount(); ++column)
-    EntriesList->resizeColumnToContents(column);
+    if (EntriesList->header()->sectionResizeMode(column) != QHeaderView::Stretch)
+      EntriesList->resizeColumnToContents(column);
   if (EntriesList->topLevelItemCount() > 0)
     EntriesList->setCurrentItem(EntriesList->topLevelItem(0));
   UpdateButtons();

@@ -12,6 +12,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -83,6 +84,7 @@ private:
   void CompareClick();
   void OpenFolderClick();
 
+  QSplitter *Splitter_ = nullptr;
   QString Folder_;
   std::vector<THistoryDecoder> Decoders_;
   THistoryHost Host_;
