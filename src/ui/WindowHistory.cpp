@@ -95,6 +95,9 @@ void TWindowHistory::NameBackup(TDecoderConfiguration &backup, bool withUsers, T
     if (const std::optional<TKnownDecoder> previous = NewestBackupOf(Folder_, backup.Names))
       Previous_ = previous->Newest;
     Read_ = backup;
+    // Only the settings were read: the users are no change.
+    if (!withUsers && Previous_)
+      Read_->UserCodes = Previous_->UserCodes;
   }
 }
 

@@ -186,14 +186,20 @@ TEST_F(DecoderHistoryWindowTest, AGetOfAClearedDecoderPointsToItsBackupThatHeldC
   EXPECT_EQ(StatusText(), "The decoder holds no codes; its backup of 2026-11-02 holds 56 (File > History).");
 }
 
-TEST_F(DecoderHistoryWindowTest, AGetOfTheSettingsAloneRecognisesNothing) {
+// Without the users there is nothing to recognise by: the window's names stand, and the
+// journal's summary does not count the users that were not read as removed.
+TEST_F(DecoderHistoryWindowTest, AGetOfTheSettingsAloneRecognisesNothingAndSummarisesTheSettings) {
   Attach();
   KeepFromLastVisit(AsLastSeen());
   TMain &main = StartWithCode();
+  main.Config().Names = {"Smith St Office", "Front door", ""};
   Click(main.findChild<QPushButton *>("GetSettingsButton"));
   ASSERT_TRUE(Boxes.Shown.empty()) << Boxes.Shown[0].Text.toStdString();
   EXPECT_FALSE(StatusText().startsWith("Recognised")) << StatusText().toStdString();
   EXPECT_FALSE(StatusText().startsWith("The decoder holds no codes")) << StatusText().toStdString();
+  ASSERT_EQ(Journal().size(), 1u);
+  EXPECT_EQ(Journal()[0].Summary, "No changes");
+  EXPECT_TRUE(QFileInfo(Backups().front()).fileName().endsWith("_Smith St Office_Front door_get.qor"));
 }
 
 // --- The journal's entries ---
