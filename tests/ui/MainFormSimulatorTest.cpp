@@ -79,7 +79,9 @@ TEST_F(MainWindowSimulatorTest, GetSettingsAndUsersFromTheButton) {
   EXPECT_GT(Seen.MaxProgress, 4000);
   EXPECT_GT(Seen.ProgressChanges, 4000);
   EXPECT_EQ(main.findChild<QProgressBar *>("ProgressBar")->value(), 0);
-  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(), main.CurrentHint());
+  // The users were read: status panel 0 says whose decoder it is (no backup here has names).
+  EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(),
+            "A decoder not seen before: name it in File > Decoder Details.");
   EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->text(), PortDisplayName(PortPath));
   EXPECT_TRUE(main.isEnabled());
   EXPECT_FALSE(main.ComPort.Connected());
