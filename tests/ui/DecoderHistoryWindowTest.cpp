@@ -453,8 +453,9 @@ TEST_F(HistoryWindowTest, CompareShowsHowTwoChosenBackupsDifferOldestFirst) {
     QTest::mouseClick(history.CompareButton, Qt::LeftButton);
   });
   EXPECT_EQ(captions, (QStringList{"Item", "2026-10-03 09:30:00", "2026-11-02 09:30:00"}));
-  EXPECT_EQ(items, (QStringList{"User 000 code: 1000 -> (blank)", "User 000 Door 1 mode: Momentary -> Disabled",
-                                "User 001 code: 1001* -> 8642"}))
+  EXPECT_EQ(items,
+            (QStringList{"User 000 code: 1000 -> (blank)", "User 000 Door 1 mode: Momentary -> Disabled",
+                         "User 001 code: 1001* -> 8642"}))
       << items.join("\n").toStdString();
 }
 
