@@ -3,6 +3,8 @@
 #include "cli/CliLinkHost.h"
 #include "cli/Terminal.h"
 #include "files/Backups.h"
+#include "files/DecoderHistory.h"
+#include "files/Journal.h"
 #include "files/SettingsFile.h"
 #include "files/UserCsv.h"
 #include "files/VisibleText.h"
@@ -48,12 +50,16 @@ const char *const UsageText = R"(Usage: kebqor-cli COMMAND [OPTIONS]
 
 Commands:
   ports                               list the serial ports, one a line
-  get --port PORT --output OUT.qor    read a decoder into a settings file
-      [--settings-only | --users-only] [--base FILE.qor] [--management-code CODE]
+  get --port PORT --output OUT.qor    read a decoder into a settings file, recognising a
+      [--settings-only | --users-only]  known decoder when no names are given
+      [--base FILE.qor] [--management-code CODE] [--site NAME] [--decoder NAME]
   send --port PORT FILE.qor           program a decoder from a settings file, backing it up
       [--settings-only | --users-only] [--series1-codes-only] [--program-mode-retries N]
       [--no-backup] [--no-verify] [--accept-mismatch] [--dry-run | --full] [--base FILE.qor]
   backups                             list the backups, newest first, one path a line
+  history [--site NAME] [--decoder NAME]
+                                      list the journal's entries, newest first, one a line:
+                                      time, site / decoder, what, summary, result
   show FILE.qor [--blank-codes]       print the report's rows as plain text
   print FILE.qor --output REPORT.pdf  write the paged report as PDF (A4)
       [--no-settings] [--no-users] [--blank-codes]
@@ -69,7 +75,9 @@ Commands:
 Exit status: 0 success; 1-7, 10 the failed Get or Send's result; 8 the decoder does not hold
 what was sent (send), or differences found (diff); 9 the decoder does not match the settings;
 12 cancelled; 64 usage; 65 unusable file content; 66 file cannot be opened; 73 file (or the
-backup before a Send) cannot be written.
+backup before a Send) cannot be written. get, send and diff --port add an entry to the
+journal beside the backups; a journal that cannot be written is said on standard error and
+changes no exit status.
 )";
 
 // Parses one command's options; the command word itself is the first positional argument.
@@ -182,6 +190,7 @@ int PortsCommand(const QStringList &arguments, const TStreams &io) {
 struct TPortRun {
   TLinkResult Result = lrOK;
   bool MismatchRefused = false;
+  TCliLinkHost::TRecord Record;
 };
 
 TPortRun RunOnPort(const QString &portName, TCliLinkHost::TOptions options, const TStreams &io,
@@ -192,7 +201,28 @@ TPortRun RunOnPort(const QString &portName, TCliLinkHost::TOptions options, cons
   options.ProgressBar = IsTerminal(io.Err);
   TCliLinkHost host(options, io.Err, io.In);
   const TLinkResult result = operation(port, clock, host);
-  return {result, host.MismatchRefused()};
+  return {result, host.MismatchRefused(), host.Record()};
+}
+
+// Why the operation failed, as its message said; empty when it did not.
+QString FailureOf(const TPortRun &run) {
+  if (run.Result == lrOK)
+    return {};
+  const QString reason = ReasonOf(run.Record.Message);
+  return reason.isEmpty() ? QString("result %1").arg(static_cast<int>(run.Result)) : reason;
+}
+
+// The journal records what was done at a decoder. An operation whose port could not be opened
+// met none, and one stopped before anything reached the decoder (by its user, a refused
+// mismatch, a dry run, or a Send's backup that could not be kept) did nothing to it: no entry.
+bool Journalled(const TPortRun &run) {
+  return run.Result != lrCancelled && run.Result != lrPortError && run.Result != lrBackupFailed;
+}
+
+// The journal only records: a journal that cannot be written changes no command's outcome.
+void Record(const TJournalEntry &entry, const TStreams &io) {
+  if (!AppendToJournal(BackupsFolder(), entry))
+    Print(io.Err, QString(JournalWriteFailure) + "\n");
 }
 
 int GetCommand(const QStringList &arguments, const TStreams &io) {
@@ -223,15 +253,24 @@ int GetCommand(const QStringList &arguments, const TStreams &io) {
     config.Names.Site = CleanUserText(parser.value(site).toStdString(), MaxDecoderNameLength);
   if (parser.isSet(decoder))
     config.Names.Decoder = CleanUserText(parser.value(decoder).toStdString(), MaxDecoderNameLength);
-  // Every successful Get keeps a backup of what it read, as the window's does, with the names.
+  // Every successful Get keeps a backup of what it read, as the window's does, with the names;
+  // a decoder read without names is recognised by its codes, as the window does.
   TCliLinkHost::TOptions options;
   options.Names = config.Names;
-  const TLinkResult result =
-      RunOnPort(portName, options, io, [&](IComPort &port, IClock &clock, ILinkHost &host) {
-        return GetFromDecoder(config, port, clock, host, what.Settings, what.Users, true);
-      }).Result;
-  if (result != lrOK)
-    return ExitFor(result);
+  options.Recognise = what.Users && config.Names.Site.empty() && config.Names.Decoder.empty();
+  const TPortRun run = RunOnPort(portName, options, io, [&](IComPort &port, IClock &clock, ILinkHost &host) {
+    return GetFromDecoder(config, port, clock, host, what.Settings, what.Users, true);
+  });
+  if (const std::optional<TRecognition> &recognition = run.Record.Recognition) {
+    Print(io.Err, QString::fromStdString(recognition->Message()) + "\n");
+    ApplyRecognition(*recognition, config);
+  }
+  if (Journalled(run))
+    Record(GetEntry(portName, config, FailureOf(run), run.Record.Backup,
+                    QString::fromStdString(run.Record.GetSummary)),
+           io);
+  if (run.Result != lrOK)
+    return ExitFor(run.Result);
   return SaveFrom(output, config, io);
 }
 
@@ -291,6 +330,10 @@ int SendCommand(const QStringList &arguments, const TStreams &io) {
   const TPortRun run = RunOnPort(portName, options, io, [&](IComPort &port, IClock &clock, ILinkHost &host) {
     return SendToDecoder(config, port, clock, host, what.Settings, what.Users, safeguards, request);
   });
+  if (Journalled(run))
+    Record(SendEntry(portName, config, QString::fromStdString(run.Record.PlanSummary), FailureOf(run),
+                     safeguards.Verify ? TSendCheck::Checked : TSendCheck::NotChecked, run.Record.Backup),
+           io);
   if (run.Result == lrCancelled && run.MismatchRefused)
     return ExitMismatch;
   if (run.Result == lrCancelled && options.DryRun)
@@ -446,14 +489,15 @@ int DiffCommand(const QStringList &arguments, const TStreams &io) {
     TDecoderConfiguration config;
     if (const int status = LoadInto(file, config, io); status != ExitOK)
       return status;
-    const TLinkResult result =
-        RunOnPort(portName, {}, io, [&](IComPort &port, IClock &clock, ILinkHost &host) {
-          TDecoderComparison comparison = CompareWithDecoder(config, port, clock, host);
-          differences = std::move(comparison.Differences);
-          return comparison.Result;
-        }).Result;
-    if (result != lrOK)
-      return ExitFor(result);
+    const TPortRun run = RunOnPort(portName, {}, io, [&](IComPort &port, IClock &clock, ILinkHost &host) {
+      TDecoderComparison comparison = CompareWithDecoder(config, port, clock, host);
+      differences = std::move(comparison.Differences);
+      return comparison.Result;
+    });
+    if (Journalled(run))
+      Record(CompareEntry(portName, config, static_cast<int>(differences.size()), FailureOf(run)), io);
+    if (run.Result != lrOK)
+      return ExitFor(run.Result);
   } else {
     const QStringList files = Positionals(parser, 2);
     TDecoderConfiguration left;
@@ -477,12 +521,46 @@ int BackupsCommand(const QStringList &arguments, const TStreams &io) {
   return ExitOK;
 }
 
+// "2026-12-13 08:01:05<TAB>Smith St Office / Front door<TAB>Get<TAB>+3 users<TAB>OK": tabs
+// between the fields, which hold none, so a script can cut them apart.
+QString HistoryLine(const TJournalEntry &entry) {
+  const QString decoder = entry.Names.Site.empty() && entry.Names.Decoder.empty()
+                              ? QString("(unnamed %1-S%2)").arg(entry.DecoderType).arg(entry.Series)
+                              : QString::fromStdString(entry.Names.Site + " / " + entry.Names.Decoder);
+  const QStringList fields{entry.When.toLocalTime().toString("yyyy-MM-dd HH:mm:ss"), decoder,
+                           JournalWhatName(entry.What), entry.Summary, entry.Result};
+  QStringList shown;
+  for (const QString &field : fields)
+    shown << VisibleText(field); // the journal is a file: it may have been edited
+  return shown.join('\t');
+}
+
+int HistoryCommand(const QStringList &arguments, const TStreams &io) {
+  const QCommandLineOption site{"site", "Only the entries of decoders of this site.", "NAME"};
+  const QCommandLineOption decoder{"decoder", "Only the entries of decoders of this name.", "NAME"};
+  QCommandLineParser parser;
+  Parse(parser, arguments, {site, decoder});
+  Positionals(parser, 0);
+  // Named as get names a decoder, so the same words find it.
+  const auto wanted = [&parser](const QCommandLineOption &option) -> std::optional<std::string> {
+    if (!parser.isSet(option))
+      return std::nullopt;
+    return CleanUserText(parser.value(option).toStdString(), MaxDecoderNameLength);
+  };
+  const std::optional<std::string> siteName = wanted(site);
+  const std::optional<std::string> decoderName = wanted(decoder);
+  for (const TJournalEntry &entry : NewestFirst(ReadJournal(JournalPath(BackupsFolder()))))
+    if ((!siteName || entry.Names.Site == *siteName) && (!decoderName || entry.Names.Decoder == *decoderName))
+      Print(io.Out, HistoryLine(entry) + "\n");
+  return ExitOK;
+}
+
 struct TCommand {
   const char *Name;
   int (*Run)(const QStringList &, const TStreams &);
 };
 
-constexpr std::array<TCommand, 10> Commands{{
+constexpr std::array<TCommand, 11> Commands{{
     {"ports", PortsCommand},
     {"get", GetCommand},
     {"send", SendCommand},
@@ -490,6 +568,7 @@ constexpr std::array<TCommand, 10> Commands{{
     {"print", PrintCommand},
     {"convert", ConvertCommand},
     {"backups", BackupsCommand},
+    {"history", HistoryCommand},
     {"export-csv", ExportCsvCommand},
     {"import-csv", ImportCsvCommand},
     {"diff", DiffCommand},

@@ -1,6 +1,7 @@
 #include "cli/CliLinkHost.h"
 
 #include "files/Backups.h"
+#include "files/DecoderHistory.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +18,20 @@ std::string WithoutCarriageReturns(const std::string &text) {
   std::string out;
   std::copy_if(text.begin(), text.end(), std::back_inserter(out), [](char c) { return c != '\r'; });
   return out;
+}
+
+// What the Get changed since the decoder's previous backup: of what it read, as a Get of
+// settings or users alone leaves the rest as the backup holds it.
+std::string SummaryOfGet(const QString &folder, const TDecoderConfiguration &read, bool withUsers) {
+  std::optional<TKnownDecoder> previous;
+  if (!read.Names.Site.empty() || !read.Names.Decoder.empty())
+    previous = NewestBackupOf(folder, read.Names);
+  if (!previous)
+    return GetSummary(nullptr, read).toStdString();
+  TDecoderConfiguration compared = read;
+  if (!withUsers)
+    compared.UserCodes = previous->Newest.UserCodes;
+  return GetSummary(&previous->Newest, compared).toStdString();
 }
 
 } // namespace
@@ -113,6 +128,7 @@ ILinkHost::TAnswer TCliLinkHost::AskProgramMode() {
 
 void TCliLinkHost::ShowLinkResult(TLinkResult, const TLinkMessage &message) {
   EndProgressLine();
+  Record_.Message = message.Text;
   if (message.Details.empty()) {
     std::fprintf(Err_, "%s\n", WithoutCarriageReturns(message.Text).c_str());
   } else {
@@ -126,6 +142,7 @@ void TCliLinkHost::ShowLinkResult(TLinkResult, const TLinkMessage &message) {
 
 // No dialog: the plan is printed, and carried out unless this is a dry run.
 ILinkHost::TReviewAnswer TCliLinkHost::ReviewSend(const TSendReview &review) {
+  Record_.PlanSummary = review.Plan.Summary();
   if (Options_.PlanOut != nullptr) {
     EndProgressLine();
     std::fprintf(Options_.PlanOut, "%s\n", review.Plan.Summary().c_str());
@@ -141,10 +158,20 @@ ILinkHost::TReviewAnswer TCliLinkHost::ReviewSend(const TSendReview &review) {
 
 ILinkHost::TBackupOutcome TCliLinkHost::KeepBackup(const TDecoderConfiguration &decoder, bool withUsers,
                                                    TBackupKind kind) {
+  const QString folder = BackupsFolder();
   TDecoderConfiguration named = decoder;
   if (named.Names.IsEmpty())
     named.Names = Options_.Names;
-  const TBackupWrite written = WriteBackup(BackupsFolder(), named, withUsers, kind);
+  // Before this backup is written, or the decoder would be recognised as itself.
+  if (Options_.Recognise && named.Names.IsEmpty()) {
+    Record_.Recognition = RecogniseInFolder(folder, named);
+    ApplyRecognition(*Record_.Recognition, named);
+  }
+  if (kind == TBackupKind::Get)
+    Record_.GetSummary = SummaryOfGet(folder, named, withUsers);
+  const TBackupWrite written = WriteBackup(folder, named, withUsers, kind);
+  if (written.Written)
+    Record_.Backup = written.Place;
   return {written.Written, written.Place.toStdString()};
 }
 

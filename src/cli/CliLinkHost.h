@@ -2,10 +2,14 @@
 
 #include "files/Backups.h"
 #include "link/LinkHost.h"
+#include "model/Recognition.h"
+
+#include <QString>
 
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <string>
 
 // Runs Get and Send for the command-line tool: a progress bar on standard error when it is a
 // terminal, the result's message on standard error, and the two questions answered by the
@@ -31,6 +35,18 @@ public:
     // What a backup says it is, and the names it carries: the decoder's as read has none.
     TBackupKind BackupKind = TBackupKind::Get;
     TDecoderNames Names;
+    // A decoder read without names is recognised among the known decoders before its backup
+    // is written, so the backup carries the names it is recognised by.
+    bool Recognise = false;
+  };
+
+  // What the journal's entry needs of the operation, as it went.
+  struct TRecord {
+    QString Backup;          // the backup written, or empty
+    std::string Message;     // the last result message shown
+    std::string PlanSummary; // the Send's plan, as printed
+    std::string GetSummary;  // what the Get read changed since the decoder's previous backup
+    std::optional<TRecognition> Recognition;
   };
 
   explicit TCliLinkHost(TOptions options, std::FILE *err = stderr, std::FILE *in = stdin);
@@ -53,6 +69,7 @@ public:
 
   // A Send stopped because the decoder did not match and no option accepted it.
   bool MismatchRefused() const { return MismatchRefused_; }
+  const TRecord &Record() const { return Record_; }
 
 private:
   bool AskOnTerminal(const char *question, const char *yesWord, const char *noWord);
@@ -68,4 +85,5 @@ private:
   bool LineOpen_ = false;
   int RetriesUsed_ = 0;
   bool MismatchRefused_ = false;
+  TRecord Record_;
 };

@@ -139,11 +139,14 @@ QString BackupsFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Varto/KEBQOR/backups";
 }
 
+QString BackupDecoderPart(const TDecoderNames &names) {
+  return BackupNamePart(names.Site) + "_" + BackupNamePart(names.Decoder);
+}
+
 QString BackupBaseName(const TDecoderConfiguration &decoder, const QDateTime &when, TBackupKind kind) {
   const QString stamp = when.toString(StampFormat);
   if (!decoder.Names.Site.empty() || !decoder.Names.Decoder.empty())
-    return stamp + "_" + BackupNamePart(decoder.Names.Site) + "_" + BackupNamePart(decoder.Names.Decoder) +
-           "_" + BackupKindName(kind);
+    return stamp + "_" + BackupDecoderPart(decoder.Names) + "_" + BackupKindName(kind);
   return stamp + QString("_%1-S%2")
                      .arg(QString::fromLatin1(DecoderTypeName(decoder.DecoderType())))
                      .arg(SeriesNumber(decoder.DecoderSeries()));

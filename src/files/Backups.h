@@ -37,6 +37,9 @@ QString BackupsFolder();
 // for an empty name.
 QString BackupNamePart(const std::string &name);
 
+// The site and decoder parts of a named decoder's backups' names: "Smith St Office_Front door".
+QString BackupDecoderPart(const TDecoderNames &names);
+
 // "2026-12-11_143015_QOR2-S3" for an unnamed decoder: the local time and the decoder's type and
 // series; "2026-12-11_143015_Smith St Office_Front door_get" for a named one.
 QString BackupBaseName(const TDecoderConfiguration &decoder, const QDateTime &when,

@@ -24,13 +24,16 @@ bool SameDecoder(const TDecoderNames &a, const TDecoderNames &b) {
 std::vector<TKnownDecoder> NewestBackups(const QString &backupsFolder, const TDecoderNames *wanted) {
   std::vector<TKnownDecoder> known;
   std::set<QString> seen;
+  // A decoder's backups carry its names as their names spell them: only its own are read.
+  const QString wantedPart = wanted ? BackupDecoderPart(*wanted) : QString();
   for (const TBackupFile &backup : BackupFiles(backupsFolder)) {
-    if (backup.Decoder.isEmpty() || !seen.insert(backup.Decoder).second)
+    if (backup.Decoder.isEmpty() ||
+        (wanted ? backup.Decoder != wantedPart : !seen.insert(backup.Decoder).second))
       continue;
     TKnownDecoder decoder;
     if (ReadSettingsFile(backup.Path, decoder.Newest) != TLoadResult::Loaded)
       continue;
-    // A name that lost its names to a hand edit tells no decoder.
+    // A backup whose names were edited out of it tells no decoder.
     if (decoder.Newest.Names.Site.empty() && decoder.Newest.Names.Decoder.empty())
       continue;
     if (wanted && !SameDecoder(*wanted, decoder.Newest.Names))
@@ -118,13 +121,18 @@ std::vector<TDecoderRecord> DecodersInJournal(const std::vector<TJournalEntry> &
   return records;
 }
 
-std::vector<TJournalEntry> EntriesOf(const std::vector<TJournalEntry> &journal, const TDecoderNames &names) {
-  std::vector<TJournalEntry> entries;
-  std::copy_if(journal.rbegin(), journal.rend(), std::back_inserter(entries),
-               [&names](const TJournalEntry &entry) { return SameDecoder(entry.Names, names); });
+std::vector<TJournalEntry> NewestFirst(std::vector<TJournalEntry> entries) {
+  std::reverse(entries.begin(), entries.end());
   std::stable_sort(entries.begin(), entries.end(),
                    [](const TJournalEntry &a, const TJournalEntry &b) { return a.When > b.When; });
   return entries;
+}
+
+std::vector<TJournalEntry> EntriesOf(const std::vector<TJournalEntry> &journal, const TDecoderNames &names) {
+  std::vector<TJournalEntry> entries;
+  std::copy_if(journal.begin(), journal.end(), std::back_inserter(entries),
+               [&names](const TJournalEntry &entry) { return SameDecoder(entry.Names, names); });
+  return NewestFirst(std::move(entries));
 }
 
 QString EntryBackupPath(const QString &backupsFolder, const TJournalEntry &entry) {

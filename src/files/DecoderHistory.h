@@ -45,6 +45,9 @@ struct TDecoderRecord {
 // the most recently seen first.
 std::vector<TDecoderRecord> DecodersInJournal(const std::vector<TJournalEntry> &journal);
 
+// The entries newest first; entries of the same moment, the one written last first.
+std::vector<TJournalEntry> NewestFirst(std::vector<TJournalEntry> entries);
+
 // The entries of the decoder of these site and decoder names (empty names: the unnamed
 // entries), newest first; entries of the same moment, the one written last first.
 std::vector<TJournalEntry> EntriesOf(const std::vector<TJournalEntry> &journal, const TDecoderNames &names);

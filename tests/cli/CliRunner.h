@@ -29,6 +29,15 @@ inline TRunResult RunCliProgram(const QStringList &arguments, int timeoutMs = 60
           process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
+// kebqor-cli with its data folder (and so its backups and journal) in `dataHome`.
+inline TRunResult RunCliProgramIn(const QString &dataHome, const QStringList &arguments) {
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
+  TRunResult result = RunCliProgram(arguments);
+  qputenv("XDG_DATA_HOME", saved);
+  return result;
+}
+
 // A kebqor-sim serving on a pseudo-terminal for as long as this object lives.
 class TSimProcess {
 public:

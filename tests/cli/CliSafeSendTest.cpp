@@ -232,15 +232,6 @@ TEST_F(CliSafeSendTest, ABackupThatCannotBeWrittenExits73AndSendsNothing) {
       0);
 }
 
-// Runs kebqor-cli with its data folder (and so its backups) in `dataHome`.
-TRunResult RunWithDataHome(const QString &dataHome, const QStringList &arguments) {
-  const QByteArray saved = qgetenv("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
-  const TRunResult result = RunCliProgram(arguments);
-  qputenv("XDG_DATA_HOME", saved);
-  return result;
-}
-
 // The clock was set back: 500 backups are named later than today. The Send's own backup is the
 // newest written, so it stays.
 TEST_F(CliSafeSendTest, ABackupIsKeptWhenAllOthersAreNamedLater) {
@@ -259,7 +250,7 @@ TEST_F(CliSafeSendTest, ABackupIsKeptWhenAllOthersAreNamedLater) {
   }
 
   const TRunResult send =
-      RunWithDataHome(dataHome, {"send", "--port", sim.Path(), WriteConfig("s.qor", Config(Qor2Series3))});
+      RunCliProgramIn(dataHome, {"send", "--port", sim.Path(), WriteConfig("s.qor", Config(Qor2Series3))});
   EXPECT_EQ(send.ExitCode, 0) << send.Err.constData();
   const QStringList listed = ListBackups(folder.path());
   ASSERT_EQ(listed.size(), BackupsKept);
@@ -284,7 +275,7 @@ TEST_F(CliSafeSendTest, ABackupsFolderThatIsALinkExits73AndLeavesItsTargetAlone)
   ASSERT_TRUE(QFile::link(shared, backups));
 
   const TRunResult send =
-      RunWithDataHome(dataHome, {"send", "--port", sim.Path(), WriteConfig("s.qor", Config(Qor2Series3))});
+      RunCliProgramIn(dataHome, {"send", "--port", sim.Path(), WriteConfig("s.qor", Config(Qor2Series3))});
   EXPECT_EQ(send.ExitCode, 73);
   EXPECT_EQ(send.Err, "Could not write a backup of the decoder to " +
                           QDir::toNativeSeparators(backups).toLocal8Bit() + ".\n\nNothing was sent.\n");

@@ -72,6 +72,16 @@ TEST_F(KnownDecodersTest, AreEachNamedDecodersNewestBackupNewestFirst) {
   EXPECT_TRUE(KnownDecoders(Root.filePath("none")).empty());
 }
 
+// "Gate/2" and "Gate-2" spell their backups' names alike; each decoder is still found by its own.
+TEST_F(KnownDecodersTest, ADecoderIsFoundByItsNamesNotBySpelling) {
+  const TDecoderConfiguration slash = Decoder(Qor2Series3, "Depot", "Gate/2", 3);
+  const TDecoderConfiguration dash = Decoder(Qor2Series3, "Depot", "Gate-2", 4);
+  Write(slash, At(1));
+  Write(dash, At(2));
+  EXPECT_EQ(NewestBackupOf(Folder(), slash.Names)->Newest, slash);
+  EXPECT_EQ(NewestBackupOf(Folder(), dash.Names)->Newest, dash);
+}
+
 // Recognition looks at the newest backup alone: an older backup that matched better is history.
 TEST_F(KnownDecodersTest, RecognitionInTheFolderUsesTheNewestBackups) {
   const TDecoderConfiguration then = Decoder(Qor2Series3, "Smith St Office", "Front door", 10, "200");

@@ -3,10 +3,14 @@
 #include "support/SampleDecoders.h"
 #include "support/SmallDevice.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +117,65 @@ TEST_F(JournalTest, AppendingToAFolderMakesItTheOwnersAlone) {
   EXPECT_EQ(QFileInfo(folder).permissions() & OwnerGroupOther,
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_EQ(ReadJournal(JournalPath(folder)), std::vector{Entry(TJournalWhat::Get, 1)});
+}
+
+// The writer the next test kills: this program again, running only this test, which appends
+// one large entry after another to the journal its parent names until it is killed. Run any
+// other way it does nothing.
+constexpr const char *WriterJournalVariable = "KEBQOR_TEST_JOURNAL_WRITER";
+
+// Large, so that a write takes long enough to be cut short by the kill.
+TJournalEntry WriterEntry() {
+  return Entry(TJournalWhat::Send, 7, QString(4 * 1024 * 1024, 's'));
+}
+
+TEST(JournalWriter, AppendsUntilKilled) {
+  const QString path = qEnvironmentVariable(WriterJournalVariable);
+  if (path.isEmpty())
+    GTEST_SKIP() << "started by JournalTest.SurvivesAWriterKilledMidEntry";
+  const TJournalEntry entry = WriterEntry();
+  for (;;)
+    ASSERT_TRUE(AppendJournalEntry(path, entry));
+}
+
+// A process killed while it appends leaves at most a torn last line: every whole line reads
+// back as the entry written, the torn one is skipped, and the next entry is a line of its own.
+TEST_F(JournalTest, SurvivesAWriterKilledMidEntry) {
+  const QString scratch = Dir.filePath("one.jsonl");
+  ASSERT_TRUE(AppendJournalEntry(scratch, WriterEntry()));
+  const qint64 lineSize = QFileInfo(scratch).size();
+  int torn = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const qint64 base = QFileInfo(Path()).size(); // whole lines, from the rounds before
+    const auto partWay = [&] { return (QFileInfo(Path()).size() - base) % lineSize != 0; };
+    QProcess writer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(WriterJournalVariable, Path());
+    writer.setProcessEnvironment(environment);
+    writer.start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=JournalWriter.AppendsUntilKilled"});
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    // Killed as soon as an entry is under way: the file ends part of the way through a line.
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && writer.state() == QProcess::Running && !partWay())
+      QThread::yieldCurrentThread();
+    writer.kill();
+    ASSERT_TRUE(writer.waitForFinished(10000));
+
+    // Every ended line is an entry but the torn ones of the rounds before, each ended by the
+    // entry that followed it.
+    const std::vector<TJournalEntry> read = ReadJournal(Path());
+    EXPECT_EQ(static_cast<int>(read.size()), static_cast<int>(FileBytes(Path()).count('\n')) - torn);
+    for (const TJournalEntry &entry : read)
+      EXPECT_TRUE(entry == WriterEntry() || entry.What == TJournalWhat::Get) << "a whole entry";
+    torn += partWay() ? 1 : 0;
+    ASSERT_TRUE(AppendJournalEntry(Path(), Entry(TJournalWhat::Get, round)));
+    const std::vector<TJournalEntry> after = ReadJournal(Path());
+    ASSERT_EQ(after.size(), read.size() + 1);
+    EXPECT_EQ(after.back(), Entry(TJournalWhat::Get, round)) << "the next entry is a line of its own";
+  }
+  EXPECT_GT(torn, 0) << "no kill fell inside an entry";
 }
 
 } // namespace
