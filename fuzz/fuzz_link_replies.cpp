@@ -85,7 +85,7 @@ public:
     ++Shown;
   }
   void ModelChanged() override {}
-  TBackupOutcome KeepBackup(const TDecoderConfiguration &, bool) override {
+  TBackupOutcome KeepBackup(const TDecoderConfiguration &, bool, TBackupKind) override {
     return {BackupWritten_, "backup"};
   }
   TAnswer AskDecoderMismatch(const std::string &text) override {

@@ -156,7 +156,8 @@ ILinkHost::TReviewAnswer TCliLinkHost::ReviewSend(const TSendReview &review) {
   return {!Options_.DryRun, Options_.OverwriteDecoderChanges, false};
 }
 
-ILinkHost::TBackupOutcome TCliLinkHost::KeepBackup(const TDecoderConfiguration &decoder, bool withUsers) {
+ILinkHost::TBackupOutcome TCliLinkHost::KeepBackup(const TDecoderConfiguration &decoder, bool withUsers,
+                                                   TBackupKind kind) {
   const QString folder = BackupsFolder();
   TDecoderConfiguration named = decoder;
   if (named.Names.IsEmpty())
@@ -166,9 +167,9 @@ ILinkHost::TBackupOutcome TCliLinkHost::KeepBackup(const TDecoderConfiguration &
     Record_.Recognition = RecogniseInFolder(folder, named);
     ApplyRecognition(*Record_.Recognition, named);
   }
-  if (Options_.BackupKind == TBackupKind::Get)
+  if (kind == TBackupKind::Get)
     Record_.GetSummary = SummaryOfGet(folder, named, withUsers);
-  const TBackupWrite written = WriteBackup(folder, named, withUsers, Options_.BackupKind);
+  const TBackupWrite written = WriteBackup(folder, named, withUsers, kind);
   if (written.Written)
     Record_.Backup = written.Place;
   return {written.Written, written.Place.toStdString()};

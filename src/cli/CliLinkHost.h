@@ -61,7 +61,7 @@ public:
   TAnswer AskProgramMode() override;
   void ShowLinkResult(TLinkResult result, const TLinkMessage &message) override;
   void ModelChanged() override {}
-  TBackupOutcome KeepBackup(const TDecoderConfiguration &decoder, bool withUsers) override;
+  TBackupOutcome KeepBackup(const TDecoderConfiguration &decoder, bool withUsers, TBackupKind kind) override;
   TAnswer AskDecoderMismatch(const std::string &text) override;
   TReviewAnswer ReviewSend(const TSendReview &review) override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/BackupKind.h"
 #include "model/DecoderConfiguration.h"
 
 #include <QDateTime>
@@ -19,8 +20,7 @@
 inline constexpr int BackupsKept = 500;
 inline constexpr int BackupsKeptPerDecoder = 100;
 
-// Why a backup was taken; its file name says so: "get", "before-send".
-enum class TBackupKind { Get, BeforeSend };
+// The file name's word for why the backup was taken: "get", "before-send".
 const char *BackupKindName(TBackupKind kind);
 
 // Site and decoder names are cut to this many bytes of UTF-8 in a backup's name, so that the

@@ -46,7 +46,8 @@ TLinkResult GetFromDecoder(TDecoderConfiguration &config, IComPort &port, IClock
     ApplyDecoderRead(config, *memory, settings, users);
     host.ModelChanged();
     if (backup) {
-      const ILinkHost::TBackupOutcome outcome = host.KeepBackup(DecoderAsRead(config, *memory, users), users);
+      const ILinkHost::TBackupOutcome outcome =
+          host.KeepBackup(DecoderAsRead(config, *memory, users), users, TBackupKind::Get);
       if (!outcome.Written)
         host.ShowLinkResult(lrBackupFailed, GetBackupFailureMessage(outcome.Place));
     }

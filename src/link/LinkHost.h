@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/LinkResult.h"
+#include "model/BackupKind.h"
 #include "model/DecoderConfiguration.h"
 #include "model/SendPlan.h"
 
@@ -43,10 +44,11 @@ public:
     std::string Place; // the file written, or the file or folder that could not be written
   };
   // Keeps `decoder` (as a fresh window would show it after a Get) as a backup file; withUsers
-  // is false when only the settings were read.
-  virtual TBackupOutcome KeepBackup(const TDecoderConfiguration &decoder, bool withUsers) {
+  // is false when only the settings were read. Get passes Get, Send BeforeSend.
+  virtual TBackupOutcome KeepBackup(const TDecoderConfiguration &decoder, bool withUsers, TBackupKind kind) {
     (void)decoder;
     (void)withUsers;
+    (void)kind;
     return {};
   }
   // The decoder is not the one the settings are for: `text` says how they differ

@@ -362,7 +362,7 @@ TLinkResult TSendOperation::ReadWholeDecoder() {
 
 TLinkResult TSendOperation::KeepBackup() {
   const ILinkHost::TBackupOutcome outcome =
-      Host_.KeepBackup(DecoderAsRead(Config_, *WholeDecoder_, true), true);
+      Host_.KeepBackup(DecoderAsRead(Config_, *WholeDecoder_, true), true, TBackupKind::BeforeSend);
   if (outcome.Written) {
     BackupPlace_ = outcome.Place;
     return lrOK;

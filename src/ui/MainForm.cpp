@@ -7,6 +7,8 @@
 #include "ui/BulkAddForm.h"
 #include "ui/CodeEntryHost.h"
 #include "ui/CompareForm.h"
+#include "ui/DecoderDetailsForm.h"
+#include "ui/HistoryForm.h"
 #include "ui/MainLinkHost.h"
 #include "ui/MainWindowTexts.h"
 #include "ui/MessageBoxes.h"
@@ -19,6 +21,7 @@
 #include "ui/UserCodeGrid.h"
 #include "ui/UserListForm.h"
 #include "ui/WidgetHelpers.h"
+#include "ui/WindowHistory.h"
 #include "ui/WindowShortcuts.h"
 
 #include "files/Backups.h"
@@ -129,7 +132,8 @@ QString AskSettingsFileToOpen(QWidget *parent, const QString &caption, const QSt
 TMain::TMain(TMainOptions options, QWidget *parent)
     : QMainWindow(parent), Options_(std::move(options)),
       Help_(Options_.HelpFileName, Options_.HelpFolder, Options_.HelpOpener),
-      PrintSession_(std::make_unique<TPrintSession>()) {
+      PrintSession_(std::make_unique<TPrintSession>()),
+      History_(std::make_unique<TWindowHistory>(CurrentBackupsFolder())) {
   BuildForm();
 
   const QStringList ports = ListPorts();
@@ -320,9 +324,15 @@ const std::vector<TMain::TMenuHeadingRow> &TMain::MenuTable() {
         command(&TMain::RestoreBackupMenuItem_, "RestoreBackupMenuItem", "Restore from &Backup\u2026",
                 "Loads a backup of a decoder, kept after every Get and before every Send",
                 &TMain::RestoreBackupMenuItemClick),
+        command(&TMain::HistoryMenuItem_, "HistoryMenuItem", "&History\u2026",
+                "Lists the decoders read and sent to, with every Get, Send, Compare and Restore of each",
+                &TMain::HistoryMenuItemClick, "Ctrl+H"),
         command(&TMain::CompareMenuItem_, "CompareMenuItem", "Co&mpare with Decoder",
                 "Compares the settings and codes in the window with those in the QOR",
                 &TMain::CompareMenuItemClick),
+        command(&TMain::DecoderDetailsMenuItem_, "DecoderDetailsMenuItem", "Decoder &Details\u2026",
+                "Names the site and the decoder the settings are for, with a note",
+                &TMain::DecoderDetailsMenuItemClick),
         separator,
         preference(&TMain::VerifyAfterSendMenuItem_, "VerifyAfterSendMenuItem", "&Verify after Send",
                    "Reads the decoder back after every Send and reports what it does not hold",
@@ -717,6 +727,13 @@ void TMain::MenuHeadingClick(QMenu *menu) {
 
 namespace {
 
+// Why an operation failed, for its journal entry: the message it showed.
+std::string LinkFailureText(TLinkResult result, const TMainLinkHost &host) {
+  if (!host.MessageShown().empty())
+    return host.MessageShown();
+  return result == lrCancelled ? "Cancelled" : "Failed";
+}
+
 // Every successful Get keeps a backup of what it read.
 TLinkResult GetWithBackup(TDecoderConfiguration &config, IComPort &port, IClock &clock, ILinkHost &host,
                           bool settings, bool users, const TSendSafeguards &, const TSendRequest &) {
@@ -768,7 +785,10 @@ void TMain::RunLinkButton(const TLinkButton &row) {
   button->setFocus(Qt::OtherFocusReason);
 
   TMainLinkHost host({this, ProgressBar_, StatusPanel0_, [this] { return CurrentHint_; },
-                      [this] { ShowModel(); }, Preferences_.ReviewBeforeSend, Options_.ReviewSend},
+                      [this] { ShowModel(); }, Preferences_.ReviewBeforeSend, Options_.ReviewSend,
+                      [this](TDecoderConfiguration &backup, bool withUsers, TBackupKind kind) {
+                        History_->NameBackup(backup, withUsers, kind, Config_);
+                      }},
                      CurrentBackupsFolder());
   IComPort &port = Options_.LinkPort ? *Options_.LinkPort : static_cast<IComPort &>(ComPort);
   IClock &clock = Options_.LinkClock ? *Options_.LinkClock : static_cast<IClock &>(SystemClock_);
@@ -776,22 +796,42 @@ void TMain::RunLinkButton(const TLinkButton &row) {
   const bool settingsInStep = row.Settings || Config_.Settings == InStep_.Settings;
   const bool usersInStep = row.Users || Config_.UserCodes == InStep_.UserCodes;
   const TSendRequest request{.Origin = SendOrigin()};
-  if (row.Operation(Config_, port, clock, host, row.Settings, row.Users, SendSafeguards(), request) == lrOK) {
+  const TLinkResult result =
+      row.Operation(Config_, port, clock, host, row.Settings, row.Users, SendSafeguards(), request);
+  if (result == lrOK) {
     const bool got = row.Operation == &GetWithBackup;
     // What a Get brings is the decoder's, not the file's: a Save asks where it goes.
     if (got)
       CurrentFile_.clear();
+    // Whose decoder a Get read: its names and users' texts come before the window counts as in step.
+    const std::optional<QString> recognised = History_->TakeRecognitionInto(Config_);
+    if (recognised)
+      ShowModel();
     MarkInStep(settingsInStep, usersInStep);
     // What the decoder now holds (a Send took over the changes it kept there).
     Origin_ = Config_;
     if (got)
-      SetStatusText(GetSummary(Config_, row.Settings, row.Users));
+      SetStatusText(GetReadText(Config_, row.Settings, row.Users) +
+                    (recognised ? ". " + *recognised : QString()));
     else
       host.ShowLastPhase();
   }
+  RecordLinkOperation(row, result, host, QString::fromStdString(port.PortName()));
   // Disabling the window took the focus away; it goes back to the button, as before the run.
   if (button->isEnabled())
     button->setFocus(Qt::OtherFocusReason);
+}
+
+// The journal's entry of a Get or Send; one that cannot be written is said after the status.
+void TMain::RecordLinkOperation(const TLinkButton &row, TLinkResult result, const TMainLinkHost &host,
+                                const QString &port) {
+  const std::string failure = result == lrOK ? std::string() : LinkFailureText(result, host);
+  const bool written = row.Operation == &GetWithBackup
+                           ? History_->RecordGet(port, Config_, failure, host.BackupWritten())
+                           : History_->RecordSend(port, Config_, host.PlanSummary(), failure,
+                                                  Preferences_.VerifyAfterSend, host.BackupWritten());
+  if (!written)
+    SetStatusText(WithJournalFailure(StatusPanel0_->text(), false));
 }
 
 TSendSafeguards TMain::SendSafeguards() const {
@@ -800,6 +840,11 @@ TSendSafeguards TMain::SendSafeguards() const {
 
 QString TMain::CurrentBackupsFolder() const {
   return Options_.BackupsFolder.isEmpty() ? BackupsFolder() : Options_.BackupsFolder;
+}
+
+void TMain::DecoderDetailsMenuItemClick() {
+  if (BeginCommand() && TDecoderDetails::Execute(this, Config_.Names))
+    ShowModel();
 }
 
 void TMain::ShowModel() {
@@ -828,23 +873,32 @@ QString TMain::AskOpenPath() {
   return AskSettingsFileToOpen(this, "Load Settings", QString());
 }
 
-QString TMain::AskBackupPath(const QString &folder) {
-  if (Options_.AskBackupPath)
-    return Options_.AskBackupPath(this, folder);
-  return AskSettingsFileToOpen(this, "Restore from Backup", folder);
+void TMain::RestoreBackupMenuItemClick() {
+  HistoryMenuItemClick();
 }
 
-void TMain::RestoreBackupMenuItemClick() {
+void TMain::HistoryMenuItemClick() {
   if (!BeginCommand())
     return;
-  const QString folder = CurrentBackupsFolder();
-  PrepareBackupsFolder(folder); // so the dialog opens there even before the first backup
-  const QString path = AskBackupPath(folder);
-  // A backup is not a file to save over: the configuration has no current file after it.
-  if (!path.isEmpty() && ApplySettingsFile(path)) {
-    CurrentFile_.clear();
-    ShowModel();
-  }
+  THistoryHost host{[this]() -> const TDecoderConfiguration & { return Config_; },
+                    [this](const QString &backup) { return RestoreFromBackup(backup); }, Options_.OpenFolder};
+  THistoryForm form(this, History_->Folder(), History_->Decoders(), std::move(host));
+  form.exec();
+}
+
+bool TMain::RestoreFromBackup(const QString &path) {
+  if (!ReadSettingsReporting(path))
+    return false;
+  // A backup is in step with no file and no decoder: the window counts as changed (unless it
+  // now holds exactly what a fresh window does, which there is nothing to save of). Nor is it a
+  // file to save over: the window has no current file after it.
+  InStep_ = TDecoderConfiguration();
+  Origin_.reset();
+  CurrentFile_.clear();
+  ShowModel();
+  SetStatusText(
+      WithJournalFailure("Restored " + QFileInfo(path).fileName(), History_->RecordRestore(Config_, path)));
+  return true;
 }
 
 void TMain::SaveSettingsMenuItemClick() {
@@ -915,18 +969,10 @@ void TMain::LoadSettingsMenuItemClick() {
     LoadSettingsFromFile(path);
 }
 
-void TMain::LoadSettingsFromFile(const QString &path) {
-  if (!ApplySettingsFile(path))
-    return;
-  CurrentFile_ = path;
-  RecentFiles_->Add(path);
-  ShowModel();
-}
-
-bool TMain::ApplySettingsFile(const QString &path) {
+bool TMain::ReadSettingsReporting(const QString &path) {
   switch (ReadSettingsFile(path, Config_)) {
   case TLoadResult::Loaded:
-    break;
+    return true;
   case TLoadResult::OpenFailed:
     MessageBoxes().Error(this, SettingsOpenForReadingMessage(path), ApplicationTitle);
     return false;
@@ -935,12 +981,20 @@ bool TMain::ApplySettingsFile(const QString &path) {
     MessageBoxes().Error(this, NotASettingsFileMessage(path), ApplicationTitle);
     return false;
   }
+  return false;
+}
+
+void TMain::LoadSettingsFromFile(const QString &path) {
+  if (!ReadSettingsReporting(path))
+    return;
   MarkInStep(true, true);
   // A file is what the user wants the decoder to hold, not what a decoder was seen to hold: a
   // Send after Load or Restore writes it as it stands (the review shows what it erases).
   Origin_.reset();
   PrintSession_->SettingsFileName = path;
-  return true;
+  CurrentFile_ = path;
+  RecentFiles_->Add(path);
+  ShowModel();
 }
 
 // --- Compare with Decoder ---
@@ -955,6 +1009,11 @@ void TMain::CompareMenuItemClick() {
   IComPort &port = Options_.LinkPort ? *Options_.LinkPort : static_cast<IComPort &>(ComPort);
   IClock &clock = Options_.LinkClock ? *Options_.LinkClock : static_cast<IClock &>(SystemClock_);
   const TDecoderComparison comparison = CompareWithDecoder(Config_, port, clock, host);
+  const bool written = History_->RecordCompare(
+      QString::fromStdString(port.PortName()), Config_, static_cast<int>(comparison.Differences.size()),
+      comparison.Result == lrOK ? std::string() : LinkFailureText(comparison.Result, host));
+  if (!written)
+    SetStatusText(WithJournalFailure(StatusPanel0_->text(), false));
   if (comparison.Result == lrOK)
     ShowComparison(this, comparison.Differences);
 }

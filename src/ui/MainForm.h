@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <QUrl>
 
 #include <array>
 #include <functional>
@@ -32,6 +33,8 @@ class TSettingsPanel;
 class TWindowShortcuts;
 struct TCodeEntryHost;
 class TUserCodeGrid;
+class TMainLinkHost;
+class TWindowHistory;
 
 // What start-up takes from outside the window. The defaults are those of a normal run; tests
 // put in their own port list, dialogs, help opener and serial port.
@@ -50,8 +53,8 @@ struct TMainOptions {
   // File dialogs: return the chosen path, or an empty text when the user cancels.
   std::function<QString(QWidget *owner, const QString &previousPath)> AskSavePath;
   std::function<QString(QWidget *owner)> AskOpenPath;
-  // The load dialog of "Restore from Backup", opened in the backups folder.
-  std::function<QString(QWidget *owner, const QString &folder)> AskBackupPath;
+  // Opens the backups folder in the file manager for the History window; empty: the system's.
+  std::function<bool(const QUrl &)> OpenFolder;
   // Where backups are kept; empty: the user's backups folder.
   QString BackupsFolder;
 
@@ -130,13 +133,17 @@ public slots:
   void SaveSettingsAsMenuItemClick();
   // A file of File > Recent Files: loaded, or taken off the list with a message when it is gone.
   void RecentFileMenuItemClick(const QString &path);
-  // Opens the load dialog in the backups folder; the chosen file loads like Load Settings.
+  // Opens the History window, where a backup is chosen and restored.
   void RestoreBackupMenuItemClick();
   // Reads a settings file into the configuration; reports a file that can't be opened.
   void LoadSettingsFromFile(const QString &path);
   void PrintSettingsMenuItemClick();
   // Reads the decoder without changing the configuration and shows how the two differ.
   void CompareMenuItemClick();
+  // Edits the site's and the decoder's names and the note.
+  void DecoderDetailsMenuItemClick();
+  // The History window: the decoders read and sent to, their entries and backups.
+  void HistoryMenuItemClick();
   void ExitMenuItemClick();
   void BulkAddMenuItemClick();
   void BatchAddMenuItemClick();
@@ -199,6 +206,8 @@ private:
   QString StoredComPort() const;
 
   void RunLinkButton(const TLinkButton &button);
+  void RecordLinkOperation(const TLinkButton &row, TLinkResult result, const TMainLinkHost &host,
+                           const QString &port);
   bool RunExitCheck(QWidget *focused);
   bool HasExitCheck(const QWidget *focused) const;
   void FollowDecoder();
@@ -213,14 +222,17 @@ private:
   void ShowPortName(const QString &text);
   QString AskSavePath(const QString &previousPath);
   QString AskOpenPath();
-  QString AskBackupPath(const QString &folder);
+  // Loads a backup as Load does, names and notes included; the window then counts as changed
+  // and the journal has a Restore entry. False when it could not be read (reported).
+  bool RestoreFromBackup(const QString &path);
+  // Reads a settings file into the configuration; reports one that cannot be read.
+  bool ReadSettingsReporting(const QString &path);
   QString CurrentBackupsFolder() const;
   TSendSafeguards SendSafeguards() const;
   bool SaveSettings();
   bool SaveSettingsAs();
   bool WriteSettingsTo(const QString &path);
   // Reads a settings file into the configuration; false (reported) when it could not be read.
-  bool ApplySettingsFile(const QString &path);
   // The file name, the names and the unsaved-changes mark; runs after every change of the model.
   void ShowTitle();
   // A refusal in status panel 0 goes as soon as its field holds a code it takes, or is left.
@@ -271,6 +283,8 @@ private:
   QAction *BackupBeforeSendMenuItem_ = nullptr; // checkable
   QAction *ReviewBeforeSendMenuItem_ = nullptr; // checkable
   QAction *CompareMenuItem_ = nullptr;
+  QAction *HistoryMenuItem_ = nullptr;
+  QAction *DecoderDetailsMenuItem_ = nullptr;
   QAction *PrintSettingsMenuItem_ = nullptr;
   QAction *ExitMenuItem_ = nullptr;
   QMenu *CodesMenu_ = nullptr;
@@ -294,6 +308,7 @@ private:
   QPointer<QWidget> RefusedFieldWidget_; // while its refusal shows in status panel 0
   QMetaObject::Connection RefusedFieldWatch_;
   std::unique_ptr<TPrintSession> PrintSession_;
+  std::unique_ptr<TWindowHistory> History_;
 };
 
 inline constexpr const char *MainCaption = "KEB QOR Programmer v2";

@@ -93,6 +93,7 @@ ILinkHost::TAnswer TMainLinkHost::AskProgramMode() {
 }
 
 void TMainLinkHost::ShowLinkResult(TLinkResult result, const TLinkMessage &message) {
+  MessageShown_ = message.Text;
   // The decoder answered every frame; it just does not hold what was sent.
   const IMessageBoxes::TIcon icon =
       result == lrVerifyFailed ? IMessageBoxes::TIcon::Warning : IMessageBoxes::TIcon::Error;
@@ -100,9 +101,15 @@ void TMainLinkHost::ShowLinkResult(TLinkResult result, const TLinkMessage &messa
                       QString::fromStdString(message.Caption), icon, IMessageBoxes::TButtons::OK);
 }
 
-ILinkHost::TBackupOutcome TMainLinkHost::KeepBackup(const TDecoderConfiguration &decoder, bool withUsers) {
+ILinkHost::TBackupOutcome TMainLinkHost::KeepBackup(const TDecoderConfiguration &decoder, bool withUsers,
+                                                    TBackupKind kind) {
   const QString folder = BackupsFolder_.isEmpty() ? BackupsFolder() : BackupsFolder_;
-  const TBackupWrite written = WriteBackup(folder, decoder, withUsers);
+  TDecoderConfiguration named = decoder;
+  if (Parts_.NameBackup)
+    Parts_.NameBackup(named, withUsers, kind);
+  const TBackupWrite written = WriteBackup(folder, named, withUsers, kind);
+  if (written.Written)
+    BackupWritten_ = written.Place;
   return {written.Written, written.Place.toStdString()};
 }
 
@@ -118,6 +125,8 @@ void TMainLinkHost::ModelChanged() {
 }
 
 ILinkHost::TReviewAnswer TMainLinkHost::ReviewSend(const TSendReview &review) {
+  // Kept for the journal whether or not the review is shown.
+  PlanSummary_ = QString::fromStdString(review.Plan.Summary());
   if (!Parts_.ReviewBeforeSend && !NeedsReview(review.Plan))
     return ILinkHost::ReviewSend(review);
   if (Parts_.Reviewer)

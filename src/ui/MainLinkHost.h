@@ -28,6 +28,9 @@ public:
     // made at the decoder.
     bool ReviewBeforeSend = true;
     TReviewer Reviewer{}; // empty: the "Review Send" dialog
+    // Gives a backup, before it is written, the names it carries (the decoder as read has
+    // none). Empty: the backup is written unnamed.
+    std::function<void(TDecoderConfiguration &backup, bool withUsers, TBackupKind kind)> NameBackup{};
   };
   // backupsFolder: where KeepBackup writes; empty: the user's backups folder.
   explicit TMainLinkHost(TParts parts, QString backupsFolder = {});
@@ -48,7 +51,7 @@ public:
 
   void ShowLinkResult(TLinkResult result, const TLinkMessage &message) override;
   void ModelChanged() override;
-  TBackupOutcome KeepBackup(const TDecoderConfiguration &decoder, bool withUsers) override;
+  TBackupOutcome KeepBackup(const TDecoderConfiguration &decoder, bool withUsers, TBackupKind kind) override;
   TAnswer AskDecoderMismatch(const std::string &text) override;
   TReviewAnswer ReviewSend(const TSendReview &review) override;
   void ShowPhase(const std::string &text) override;
@@ -56,6 +59,12 @@ public:
   // changes; checked."), where the end of the operation put back the hint. False when the
   // operation named no phase.
   bool ShowLastPhase();
+  // The message of the result this operation showed, or empty.
+  const std::string &MessageShown() const { return MessageShown_; }
+  // The backup this operation wrote, or empty.
+  const QString &BackupWritten() const { return BackupWritten_; }
+  // The Send's plan in one line as the review saw it, or empty before a review.
+  const QString &PlanSummary() const { return PlanSummary_; }
 
   // Least real time between two rounds of pending messages: enough for the bar to move and the
   // window to repaint without slowing the transfer. The link gives a chance at least every
@@ -68,4 +77,7 @@ private:
   QElapsedTimer SinceProcessed_;
   bool Busy_ = false;
   QString LastPhase_;
+  QString BackupWritten_;
+  std::string MessageShown_;
+  QString PlanSummary_;
 };

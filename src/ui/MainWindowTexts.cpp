@@ -44,7 +44,7 @@ QString MainWindowTitle(const QString &filePath, const TDecoderNames &names, con
   return parts.join(" - ");
 }
 
-QString GetSummary(const TDecoderConfiguration &config, bool settings, bool users) {
+QString GetReadText(const TDecoderConfiguration &config, bool settings, bool users) {
   const QString decoder = DecoderText(config);
   if (!users)
     return QString("Read the settings of %1").arg(decoder);

@@ -12,7 +12,7 @@ inline constexpr const char *UntitledFileName = "Untitled";
 
 // What status panel 0 says after a command has done its work.
 // A Get: "Read QOR2 series 3 'c': 56 codes in 800 users" (the part got: settings or users).
-QString GetSummary(const TDecoderConfiguration &config, bool settings, bool users);
+QString GetReadText(const TDecoderConfiguration &config, bool settings, bool users);
 // "Saved to /home/me/Front door.qor"
 QString SavedToText(const QString &path);
 // "12 users exported to /home/me/staff.csv"

@@ -34,7 +34,9 @@ public:
   }
 
   // The safe Send keeps a backup before it writes.
-  TBackupOutcome KeepBackup(const TDecoderConfiguration &, bool) override { return {true, "backup.qor"}; }
+  TBackupOutcome KeepBackup(const TDecoderConfiguration &, bool, TBackupKind) override {
+    return {true, "backup.qor"};
+  }
 
   std::vector<std::uint32_t> PassTimes;
 

@@ -22,8 +22,9 @@ namespace {
 // Records the backups it is handed and the mismatch questions it is asked.
 class TSafeguardHost : public TRecordingHost {
 public:
-  TBackupOutcome KeepBackup(const TDecoderConfiguration &decoder, bool withUsers) override {
+  TBackupOutcome KeepBackup(const TDecoderConfiguration &decoder, bool withUsers, TBackupKind kind) override {
     Backups.push_back(decoder);
+    BackupKinds.push_back(kind);
     BackupsWithUsers.push_back(withUsers);
     if (OnBackup)
       OnBackup();
@@ -38,6 +39,7 @@ public:
   std::function<void()> OnBackup;
   std::vector<TDecoderConfiguration> Backups;
   std::vector<bool> BackupsWithUsers;
+  std::vector<TBackupKind> BackupKinds;
   TAnswer MismatchAnswer = TAnswer::No;
   std::vector<std::string> MismatchQuestions;
 };

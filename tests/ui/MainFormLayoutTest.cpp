@@ -136,9 +136,9 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
   };
   EXPECT_EQ(names(main.findChild<QMenu *>("FileMenu")),
             (QStringList{"LoadSettingsMenuItem", "SaveSettingsMenuItem", "SaveSettingsAsMenuItem",
-                         "RecentFilesMenu", "RestoreBackupMenuItem", "CompareMenuItem", "-",
-                         "VerifyAfterSendMenuItem", "BackupBeforeSendMenuItem", "ReviewBeforeSendMenuItem",
-                         "-", "PrintSettingsMenuItem", "-", "ExitMenuItem"}));
+                         "RecentFilesMenu", "RestoreBackupMenuItem", "HistoryMenuItem", "CompareMenuItem",
+                         "DecoderDetailsMenuItem", "-", "VerifyAfterSendMenuItem", "BackupBeforeSendMenuItem",
+                         "ReviewBeforeSendMenuItem", "-", "PrintSettingsMenuItem", "-", "ExitMenuItem"}));
   EXPECT_EQ(names(main.findChild<QMenu *>("CodesMenu")),
             (QStringList{"SetOP1MenuItem", "SetOP2MenuItem", "BulkAddMenuItem", "BatchAddMenuItem",
                          "ClearCodesMenuItem", "-", "UserListMenuItem"}));

@@ -4,12 +4,13 @@
 
 #include "MainWindowFixture.h"
 
+#include "HistoryFormTestSupport.h"
 #include "files/Backups.h"
 #include "files/SettingsFile.h"
 #include "sim/SimComPort.h"
+#include "support/SampleDecoders.h"
 #include "support/WhenShown.h"
 #include "ui/ReviewSendForm.h"
-#include "support/SampleDecoders.h"
 
 #include <QAction>
 #include <QFile>
@@ -27,10 +28,20 @@ protected:
   void SetUp() override {
     MainWindowTest::SetUp();
     Options.BackupsFolder = QDir(FilesDir.path()).filePath("backups");
-    Options.AskBackupPath = [this](QWidget *, const QString &folder) {
-      BackupDialogFolders.push_back(folder);
-      return BackupPathAnswer;
-    };
+  }
+
+  // Restore from Backup opens the History window; `backup` is chosen there and restored, or,
+  // when it is empty, the window is closed.
+  void RestoreFromBackup(TMain &main, const QString &backup) {
+    TWhenShown::Once(THistoryForm::staticMetaObject, [this, backup](QWidget &window) {
+      auto &history = static_cast<THistoryForm &>(window);
+      HistoryFolders.push_back(history.Folder());
+      if (ChooseBackupLine(history, backup))
+        history.RestoreButton->click();
+      else
+        history.CloseButton->click();
+    });
+    main.findChild<QAction *>("RestoreBackupMenuItem")->trigger();
   }
 
   // A virtual decoder on the window's port.
@@ -52,8 +63,7 @@ protected:
   }
 
   std::unique_ptr<TSimulatedLine> Line;
-  std::vector<QString> BackupDialogFolders;
-  QString BackupPathAnswer;
+  std::vector<QString> HistoryFolders;
 };
 
 TEST_F(MainWindowSafeSendTest, FileMenuOffersRestoreAndTheThreeSafeguardsSwitchedOn) {
@@ -237,24 +247,24 @@ TEST_F(MainWindowSafeSendTest, SendUsersOnlyAsksBeforeACompatibilityFileEmptiesH
   EXPECT_EQ(decoder.Memory().Code(500), "") << "the answer was Yes: the decoder lost them";
 }
 
-TEST_F(MainWindowSafeSendTest, RestoreOpensTheLoadDialogInTheBackupsFolderAndLoadsTheChoice) {
+// A backup of before the journal (unnamed, no entry) is still listed, and restores.
+TEST_F(MainWindowSafeSendTest, RestoreOpensTheHistoryWhereAnUnnamedBackupIsListedAndLoads) {
   TDecoderConfiguration kept;
   Qor2Series2.ApplyTo(kept);
   kept.UserCodes[7] = {"7777", omToggle, omMomentary};
   const TBackupWrite written = WriteBackup(Options.BackupsFolder, kept, true);
   ASSERT_TRUE(written.Written);
-  BackupPathAnswer = written.Place;
   TMain &main = Start();
-  main.findChild<QAction *>("RestoreBackupMenuItem")->trigger();
-  ASSERT_EQ(BackupDialogFolders.size(), 1u);
-  EXPECT_EQ(BackupDialogFolders[0], Options.BackupsFolder);
+  RestoreFromBackup(main, written.Place);
+  ASSERT_EQ(HistoryFolders.size(), 1u);
+  EXPECT_EQ(HistoryFolders[0], Options.BackupsFolder);
   EXPECT_EQ(main.Config().DecoderSeries(), TDecoderSeries::Series2);
   EXPECT_EQ(main.Config().UserCodes[7].Code, "7777");
   EXPECT_EQ(SettingsFileBytes(main.Config()), SettingsFileBytes(kept));
 
-  BackupPathAnswer.clear(); // cancelled: nothing changes
   main.Config().UserCodes[7].Code = "1234";
-  main.findChild<QAction *>("RestoreBackupMenuItem")->trigger();
+  RestoreFromBackup(main, QString()); // closed: nothing changes
+  EXPECT_EQ(HistoryFolders.size(), 2u);
   EXPECT_EQ(main.Config().UserCodes[7].Code, "1234");
 }
 
@@ -318,9 +328,10 @@ TEST_F(MainWindowSafeSendTest, ALoadOrRestoreLeavesNoOriginAndTheSendWritesTheFi
   ASSERT_NE(main.SendOrigin(), nullptr) << "a successful Send is what the decoder holds";
 
   file.UserCodes[4].Code = "1357";
-  ASSERT_EQ(WriteSettingsFile(path, file), TSaveResult::Saved);
-  BackupPathAnswer = path;
-  main.findChild<QAction *>("RestoreBackupMenuItem")->trigger();
+  const TBackupWrite backup = WriteBackup(Options.BackupsFolder, file, true);
+  ASSERT_TRUE(backup.Written);
+  RestoreFromBackup(main, backup.Place);
+  EXPECT_EQ(main.Config().UserCodes[4].Code, "1357");
   EXPECT_EQ(main.SendOrigin(), nullptr);
 }
 

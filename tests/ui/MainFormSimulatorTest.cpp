@@ -79,9 +79,10 @@ TEST_F(MainWindowSimulatorTest, GetSettingsAndUsersFromTheButton) {
   EXPECT_GT(Seen.MaxProgress, 4000);
   EXPECT_GT(Seen.ProgressChanges, 4000);
   EXPECT_EQ(main.findChild<QProgressBar *>("ProgressBar")->value(), 0);
-  // Panel 0 ends with what the Get read.
+  // Panel 0 ends with what the Get read and whose decoder it is (no backup here has names).
   EXPECT_EQ(main.findChild<QLabel *>("StatusPanel0")->text(),
-            "Read QOR2 series 3 'c': 12 codes in 800 users");
+            "Read QOR2 series 3 'c': 12 codes in 800 users. A decoder not seen before: name it in File > "
+            "Decoder Details.");
   EXPECT_EQ(main.findChild<QLabel *>("StatusPanel1")->text(), PortDisplayName(PortPath));
   EXPECT_TRUE(main.isEnabled());
   EXPECT_FALSE(main.ComPort.Connected());

@@ -3,9 +3,12 @@
 // Save did.
 #include "MainWindowFixture.h"
 
+#include "HistoryFormTestSupport.h"
+#include "files/Backups.h"
 #include "files/SettingsFile.h"
 #include "sim/SimComPort.h"
 #include "support/FileBytes.h"
+#include "support/WhenShown.h"
 #include "ui/RecentFiles.h"
 
 #include <QAction>
@@ -215,10 +218,19 @@ TEST_F(MainFormTitleTest, EightFilesByDefault) {
 // A backup is not the file a Save should write over.
 TEST_F(MainFormTitleTest, RestoredBackupIsUntitled) {
   Options.BackupsFolder = QDir(FilesDir.path()).filePath("backups");
-  Options.AskBackupPath = [this](QWidget *, const QString &) { return TempPath("backup.qor"); };
+  TDecoderConfiguration kept;
+  kept.UserCodes[0].Code = "8642";
+  const TBackupWrite backup = WriteBackup(Options.BackupsFolder, kept, true);
+  ASSERT_TRUE(backup.Written);
   StartShown();
   Load(WriteSettingsFile("Front door.qor"));
-  WriteSettingsFile("backup.qor", "8642");
+  TWhenShown::Once(THistoryForm::staticMetaObject, [&backup](QWidget &window) {
+    auto &history = static_cast<THistoryForm &>(window);
+    if (ChooseBackupLine(history, backup.Place))
+      history.RestoreButton->click();
+    else
+      history.CloseButton->click();
+  });
   Item("RestoreBackupMenuItem")->trigger();
   EXPECT_EQ(Main->Config().UserCodes[0].Code, "8642");
   EXPECT_EQ(ShownTitle(), "Untitled - KEB QOR Programmer v2");
