@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,6 +33,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,7 +41,9 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusTipEvent>
+#include <QUndoStack>
 
 #include <array>
 
@@ -161,6 +165,9 @@ TMain::TMain(TMainOptions options, QWidget *parent)
 
   if (!Options_.Arguments.isEmpty())
     LoadSettingsFromFile(Options_.Arguments.first());
+  // Undo goes back as far as the configuration the window started with.
+  WatchFieldEdits();
+  Undo_->Reset();
 }
 
 TMain::~TMain() {
@@ -189,6 +196,8 @@ void TMain::BuildForm() {
   BuildButtons();
   BuildGroupBoxes();
   BuildStatusBar();
+  Undo_ = new TConfigUndo(
+      Config_, Origin_, [this] { ShowModel(); }, this);
   BuildMenus();
   BuildParts();
   SetTopLevelTabOrder();
@@ -201,6 +210,7 @@ void TMain::BuildForm() {
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
     if (std::find(LinkButtons_.begin(), LinkButtons_.end(), now) != LinkButtons_.end())
       FocusBeforeButton_ = old;
+    FieldLeft(old);
   });
 }
 
@@ -247,7 +257,7 @@ void TMain::BuildStatusBar() {
 // One item of a heading: a command, a check item kept in a preference, a separator, or the
 // sub-menu that sets one output's mode for all users.
 struct TMain::TMenuItemRow {
-  enum class TKind { Command, Preference, Separator, SetAllModes };
+  enum class TKind { Command, Preference, Separator, SetAllModes, Undo, Redo };
   TKind Kind;
   QAction *TMain::*Item;
   const char *Name;
@@ -282,6 +292,11 @@ const std::vector<TMain::TMenuHeadingRow> &TMain::MenuTable() {
     return TMenuItemRow{TKind::SetAllModes, item, name, caption, hint, "", nullptr, nullptr, output};
   };
   const TMenuItemRow separator{TKind::Separator, nullptr, "", "", "", "", nullptr, nullptr, 0};
+  // Shortcuts: alternatives separated by "; ".
+  const auto undoRedo = [](TKind kind, QAction *TMain::*item, const char *name, const char *caption,
+                           const char *hint, void (TMain::*click)(), const char *shortcuts) {
+    return TMenuItemRow{kind, item, name, caption, hint, shortcuts, click, nullptr, 0};
+  };
 
   static const std::vector<TMenuHeadingRow> table{
       {&TMain::FileMenu_,
@@ -316,6 +331,15 @@ const std::vector<TMain::TMenuHeadingRow> &TMain::MenuTable() {
         separator,
         command(&TMain::ExitMenuItem_, "ExitMenuItem", "E&xit", "Exits KEB QOR Programmer software",
                 &TMain::ExitMenuItemClick, "Alt+F4")}},
+      // "Ed&it": Alt+E moves to the Series list.
+      {&TMain::EditMenu_,
+       "EditMenu",
+       "Ed&it",
+       "Edit Menu",
+       {undoRedo(TKind::Undo, &TMain::UndoMenuItem_, "UndoMenuItem", "&Undo",
+                 "Undoes the last change of the settings or codes", &TMain::UndoMenuItemClick, "Ctrl+Z"),
+        undoRedo(TKind::Redo, &TMain::RedoMenuItem_, "RedoMenuItem", "&Redo", "Redoes the change last undone",
+                 &TMain::RedoMenuItemClick, "Ctrl+Y; Ctrl+Shift+Z")}},
       {&TMain::CodesMenu_,
        "CodesMenu",
        "&Codes",
@@ -374,6 +398,10 @@ void TMain::BuildMenuItem(QMenu *heading, const TMenuItemRow &row) {
   case TKind::SetAllModes:
     BuildSetAllModesMenu(heading, row);
     return;
+  case TKind::Undo:
+  case TKind::Redo:
+    BuildUndoMenuItem(heading, row);
+    return;
   case TKind::Command:
   case TKind::Preference:
     break;
@@ -409,6 +437,23 @@ void TMain::BuildSetAllModesMenu(QMenu *heading, const TMenuItemRow &row) {
   this->*row.Item = sub->menuAction();
 }
 
+// The item's text names the step it acts on ("&Undo Clear all codes"); a choice goes through
+// the window's command gate, not straight to the stack.
+void TMain::BuildUndoMenuItem(QMenu *heading, const TMenuItemRow &row) {
+  QUndoStack &stack = Undo_->Stack();
+  const QString prefix = QString::fromLatin1(row.Caption);
+  QAction *item = row.Kind == TMenuItemRow::TKind::Undo ? stack.createUndoAction(heading, prefix)
+                                                        : stack.createRedoAction(heading, prefix);
+  disconnect(item, &QAction::triggered, &stack, nullptr);
+  heading->addAction(item);
+  item->setObjectName(row.Name);
+  item->setStatusTip(row.Hint);
+  item->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(row.Shortcut)));
+  item->setShortcutContext(Qt::WindowShortcut);
+  connect(item, &QAction::triggered, this, row.Click);
+  this->*row.Item = item;
+}
+
 void TMain::BuildParts() {
   Grid_ = new TUserCodeGrid(CodesGroupBox_, Config_, EditingState_, this);
   Panel_ =
@@ -416,6 +461,43 @@ void TMain::BuildParts() {
   Grid_->SetNeighbours({GetButton_, Panel_->ControlsBeforeCodes()});
   connect(Panel_, &TSettingsPanel::DecoderTypeSeriesChanged, Grid_, &TUserCodeGrid::FollowDecoder);
   connect(Panel_, &TSettingsPanel::DecoderTypeSeriesChanged, this, &TMain::FollowDecoder);
+  connect(Grid_, &TUserCodeGrid::AllOutputModesSet, this,
+          [this](int output) { RecordStep(SetAllOutputStepText(output)); });
+  connect(Grid_, &TUserCodeGrid::AllCodesCleared, this,
+          [this] { RecordStep(StepText(TConfigStep::ClearAllCodes)); });
+}
+
+// The fields store as they are typed in (management code, times), chosen from (lists) or left
+// (codes, also by paging and scrolling the grid); the grid's code fields are also set by every
+// redraw, which stores nothing.
+void TMain::WatchFieldEdits() {
+  for (QLineEdit *edit : FormPanel_->findChildren<QLineEdit *>())
+    if (!CodesGroupBox_->isAncestorOf(edit))
+      connect(edit, &QLineEdit::textChanged, this, &TMain::RecordFieldEdit);
+  for (QComboBox *list : FormPanel_->findChildren<QComboBox *>())
+    connect(list, &QComboBox::activated, this, &TMain::RecordFieldEdit);
+  for (QScrollBar *bar : CodesGroupBox_->findChildren<QScrollBar *>())
+    connect(bar, &QScrollBar::valueChanged, this, &TMain::RecordFieldEdit);
+  for (QMenu *popup : {Grid_->OutputPopupMenu(1), Grid_->OutputPopupMenu(2)})
+    connect(popup, &QMenu::aboutToShow, this, [this] { Undo_->EndEdit(); });
+  Undo_->WatchUndoKeys(FormPanel_);
+}
+
+// Not while a Get or Send runs, a dialog is open or the window is being redrawn: those record
+// their own step.
+void TMain::RecordFieldEdit() {
+  if (IsIdle() && QApplication::activeModalWidget() == nullptr)
+    Undo_->RecordEdit();
+}
+
+// Leaving a field ends its edit; what it held is stored now, so Ctrl+Z there is the window's.
+void TMain::FieldLeft(QWidget *old) {
+  if (old == nullptr || old->window() != this)
+    return;
+  RecordFieldEdit();
+  Undo_->EndEdit();
+  if (auto *edit = qobject_cast<QLineEdit *>(old); edit != nullptr && edit != EditingState_.RefusedField)
+    edit->setModified(false);
 }
 
 // Output 2 exists on a QOR2 only; settings can be programmed into series 2 and 3 only ("Send
@@ -628,8 +710,14 @@ bool TMain::BeginCommand() {
 }
 
 bool TMain::FocusedFieldAccepts(QWidget *focused) {
-  if (!focused || !HasExitCheck(focused) || RunExitCheck(focused))
+  if (!focused || !HasExitCheck(focused) || RunExitCheck(focused)) {
+    // What the field held is stored: a step of its own, before the command's.
+    RecordFieldEdit();
+    Undo_->EndEdit();
+    if (auto *edit = qobject_cast<QLineEdit *>(focused))
+      edit->setModified(false);
     return true;
+  }
   if (!RefusedField_.isEmpty())
     SetStatusText(RefusedField_ + " holds the command back: " + RefusedRule_);
   return false;
@@ -670,17 +758,23 @@ TLinkResult SendChanges(TDecoderConfiguration &config, IComPort &port, IClock &c
 const std::array<TMain::TLinkButton, 6> &TMain::LinkButtonTable() {
   static const std::array<TLinkButton, 6> table{{
       {"GetButton", "&Get Settings && Users", "Gets User Codes and Settings from QOR", QRect(4, 4, 117, 25),
-       "Getting Settings and User Codes from QOR", &GetWithBackup, true, true, &TMain::GetButton_},
+       "Getting Settings and User Codes from QOR", &GetWithBackup, true, true, &TMain::GetButton_,
+       TConfigStep::Get},
       {"GetSettingsButton", "Get Settings Only", "Gets Settings from QOR", QRect(134, 4, 117, 25),
-       "Getting Settings from QOR", &GetWithBackup, true, false, &TMain::GetSettingsButton_},
+       "Getting Settings from QOR", &GetWithBackup, true, false, &TMain::GetSettingsButton_,
+       TConfigStep::GetSettings},
       {"GetUsersButton", "Get Users Only", "Gets User Codes from QOR", QRect(264, 4, 117, 25),
-       "Getting User Codes from QOR", &GetWithBackup, false, true, &TMain::GetUsersButton_},
+       "Getting User Codes from QOR", &GetWithBackup, false, true, &TMain::GetUsersButton_,
+       TConfigStep::GetUsers},
       {"SendButton", "&Send Settings && Users", "Sends User Codes and Settings to QOR", QRect(4, 35, 117, 25),
-       "Sending Settings and User Codes to QOR", &SendChanges, true, true, &TMain::SendButton_},
+       "Sending Settings and User Codes to QOR", &SendChanges, true, true, &TMain::SendButton_,
+       TConfigStep::Send},
       {"SendSettingsButton", "Send Settings Only", "Sends Settings to QOR", QRect(134, 35, 117, 25),
-       "Sending Settings to QOR", &SendChanges, true, false, &TMain::SendSettingsButton_},
+       "Sending Settings to QOR", &SendChanges, true, false, &TMain::SendSettingsButton_,
+       TConfigStep::SendSettings},
       {"SendUsersButton", "Send Users Only", "Sends User Codes to QOR", QRect(264, 35, 117, 25),
-       "Sending User Codes to QOR", &SendChanges, false, true, &TMain::SendUsersButton_},
+       "Sending User Codes to QOR", &SendChanges, false, true, &TMain::SendUsersButton_,
+       TConfigStep::SendUsers},
   }};
   return table;
 }
@@ -711,12 +805,20 @@ void TMain::RunLinkButton(const TLinkButton &row) {
   const bool settingsInStep = row.Settings || Config_.Settings == InStep_.Settings;
   const bool usersInStep = row.Users || Config_.UserCodes == InStep_.UserCodes;
   const TSendRequest request{.Origin = SendOrigin()};
-  if (row.Operation(Config_, port, clock, host, row.Settings, row.Users, SendSafeguards(), request) == lrOK) {
+  const bool replacesUnsaved =
+      ReplacesConfiguration(row.Step) && HasUnsavedChangesIn(row.Settings, row.Users);
+  const bool ok =
+      row.Operation(Config_, port, clock, host, row.Settings, row.Users, SendSafeguards(), request) == lrOK;
+  if (ok) {
     MarkInStep(settingsInStep, usersInStep);
     // What the decoder now holds (a Send took over the changes it kept there).
     Origin_ = Config_;
     host.ShowLastPhase();
   }
+  // Also a failed Get may have changed the identity.
+  const bool changed = Undo_->Record(StepText(row.Step));
+  if (ok && changed && replacesUnsaved)
+    SetStatusText(UnsavedChangesReplacedText);
   // Disabling the window took the focus away; it goes back to the button, as before the run.
   if (button->isEnabled())
     button->setFocus(Qt::OtherFocusReason);
@@ -731,8 +833,31 @@ QString TMain::CurrentBackupsFolder() const {
 }
 
 void TMain::ShowModel() {
+  const TConfigUndo::THeldEdits redrawing(*Undo_);
   Panel_->ShowModel();
   Grid_->CodesScrollBarChange();
+}
+
+void TMain::RecordStep(const QString &text) {
+  Undo_->Record(text);
+}
+
+// The identity goes with the settings: a Get of the settings identifies the decoder too.
+bool TMain::HasUnsavedChangesIn(bool settings, bool users) const {
+  const bool settingsDiffer = !(Config_.Settings == InStep_.Settings) ||
+                              Config_.DecoderType() != InStep_.DecoderType() ||
+                              Config_.DecoderSeries() != InStep_.DecoderSeries();
+  return (settings && settingsDiffer) || (users && !(Config_.UserCodes == InStep_.UserCodes));
+}
+
+void TMain::UndoMenuItemClick() {
+  if (BeginCommand())
+    Undo_->Undo();
+}
+
+void TMain::RedoMenuItemClick() {
+  if (BeginCommand())
+    Undo_->Redo();
 }
 
 // --- File commands ---
@@ -768,7 +893,7 @@ void TMain::RestoreBackupMenuItemClick() {
   PrepareBackupsFolder(folder); // so the dialog opens there even before the first backup
   const QString path = AskBackupPath(folder);
   if (!path.isEmpty())
-    LoadSettingsFromFile(path);
+    LoadSettingsFromFile(path, TConfigStep::RestoreBackup);
 }
 
 void TMain::SaveSettingsMenuItemClick() {
@@ -815,7 +940,8 @@ void TMain::LoadSettingsMenuItemClick() {
     LoadSettingsFromFile(path);
 }
 
-void TMain::LoadSettingsFromFile(const QString &path) {
+void TMain::LoadSettingsFromFile(const QString &path, TConfigStep step) {
+  const bool hadUnsavedChanges = HasUnsavedChanges();
   switch (ReadSettingsFile(path, Config_)) {
   case TLoadResult::Loaded:
     break;
@@ -833,6 +959,8 @@ void TMain::LoadSettingsFromFile(const QString &path) {
   Origin_.reset();
   PrintSession_->SettingsFileName = path;
   ShowModel();
+  if (Undo_->Record(StepText(step)) && hadUnsavedChanges)
+    SetStatusText(UnsavedChangesReplacedText);
 }
 
 // --- Compare with Decoder ---
@@ -875,13 +1003,17 @@ TCodeEntryHost TMain::CodeEntryHost() {
 }
 
 void TMain::BulkAddMenuItemClick() {
-  if (BulkAddMenuItem_->isEnabled() && BeginCommand())
-    ::BulkAddMenuItemClick(this, Config_, ComPort, CodeEntryHost());
+  if (!BulkAddMenuItem_->isEnabled() || !BeginCommand())
+    return;
+  ::BulkAddMenuItemClick(this, Config_, ComPort, CodeEntryHost());
+  RecordStep(StepText(TConfigStep::BulkAdd));
 }
 
 void TMain::BatchAddMenuItemClick() {
-  if (BeginCommand())
-    ::BatchAddMenuItemClick(this, Config_, CodeEntryHost());
+  if (!BeginCommand())
+    return;
+  ::BatchAddMenuItemClick(this, Config_, CodeEntryHost());
+  RecordStep(StepText(TConfigStep::BatchAdd));
 }
 
 void TMain::ClearCodesMenuItemClick() {
@@ -893,8 +1025,12 @@ void TMain::UserListMenuItemClick() {
   // The field being edited is committed or refused before the list shows the users.
   if (!BeginCommand())
     return;
-  if (TUserList::Execute(this, Config_))
-    Grid_->CodesScrollBarChange();
+  const TUserList::TResult result = TUserList::Execute(this, Config_);
+  if (result == TUserList::TResult::Cancelled)
+    return;
+  Grid_->CodesScrollBarChange();
+  RecordStep(
+      StepText(result == TUserList::TResult::Imported ? TConfigStep::ImportCsv : TConfigStep::UserList));
 }
 
 void TMain::HelpContentsMenuItemClick() {

@@ -4,6 +4,7 @@
 #include "link/DecoderLink.h"
 #include "link/LinkHost.h"
 #include "model/DecoderConfiguration.h"
+#include "ui/ConfigUndo.h"
 #include "ui/EditingState.h"
 #include "ui/HelpViewer.h"
 #include "ui/PortMenus.h"
@@ -96,6 +97,9 @@ public:
   bool BeginCommand();
   // The configuration differs from what was last loaded, saved, got or sent.
   bool HasUnsavedChanges() const { return !(Config_ == InStep_); }
+  // After a command changed the configuration: one undo step, named `text` ("Get", "Batch
+  // Add"), from the configuration as of the last step to this one; nothing when they are equal.
+  void RecordStep(const QString &text);
   // Redraws the grid and the settings panel from the model (after a change of the model).
   void ShowModel();
   // Status panel 0: the description of a running operation, then back to the current hint.
@@ -120,12 +124,15 @@ public slots:
   void SaveSettingsMenuItemClick();
   // Opens the load dialog in the backups folder; the chosen file loads like Load Settings.
   void RestoreBackupMenuItemClick();
-  // Reads a settings file into the configuration; reports a file that can't be opened.
-  void LoadSettingsFromFile(const QString &path);
+  // Reads a settings file into the configuration, one undo step; reports a file that can't be
+  // opened.
+  void LoadSettingsFromFile(const QString &path, TConfigStep step = TConfigStep::LoadSettings);
   void PrintSettingsMenuItemClick();
   // Reads the decoder without changing the configuration and shows how the two differ.
   void CompareMenuItemClick();
   void ExitMenuItemClick();
+  void UndoMenuItemClick();
+  void RedoMenuItemClick();
   void BulkAddMenuItemClick();
   void BatchAddMenuItemClick();
   void ClearCodesMenuItemClick();
@@ -159,6 +166,7 @@ private:
     bool Settings;
     bool Users;
     QPushButton *TMain::*Control;
+    TConfigStep Step;
   };
   static const std::array<TLinkButton, 6> &LinkButtonTable();
   // The main menu's headings and items, in menu order.
@@ -167,6 +175,12 @@ private:
   static const std::vector<TMenuHeadingRow> &MenuTable();
   void BuildMenuItem(QMenu *heading, const TMenuItemRow &row);
   void BuildSetAllModesMenu(QMenu *heading, const TMenuItemRow &row);
+  void BuildUndoMenuItem(QMenu *heading, const TMenuItemRow &row);
+  // Each stored change of a field becomes an undo step (ConfigUndo).
+  void WatchFieldEdits();
+  void RecordFieldEdit();
+  void FieldLeft(QWidget *old);
+  bool HasUnsavedChangesIn(bool settings, bool users) const;
 
   void BuildForm();
   void BuildButtons();
@@ -210,6 +224,7 @@ private:
   TDecoderConfiguration Config_;
   TDecoderConfiguration InStep_;                // as last loaded, saved, got or sent
   std::optional<TDecoderConfiguration> Origin_; // see SendOrigin()
+  TConfigUndo *Undo_ = nullptr;                 // owned by this window (QObject parent)
   TEditingState EditingState_;
   TPreferences Preferences_;
   QString SelectedPrinter_;
@@ -247,6 +262,9 @@ private:
   QAction *CompareMenuItem_ = nullptr;
   QAction *PrintSettingsMenuItem_ = nullptr;
   QAction *ExitMenuItem_ = nullptr;
+  QMenu *EditMenu_ = nullptr;
+  QAction *UndoMenuItem_ = nullptr;
+  QAction *RedoMenuItem_ = nullptr;
   QMenu *CodesMenu_ = nullptr;
   QAction *SetOP1MenuItem_ = nullptr;
   QAction *SetOP2MenuItem_ = nullptr;

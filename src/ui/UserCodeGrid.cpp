@@ -702,6 +702,7 @@ void TUserCodeGrid::SetAllOutputModes(int output, TOutputMode mode) {
     return;
   Impl_->Config.SetAllOutputModes(output, mode);
   Impl_->ShowModes(output - 1);
+  emit AllOutputModesSet(output);
 }
 
 void TUserCodeGrid::ClearAllCodesWithQuestion() {
@@ -712,6 +713,7 @@ void TUserCodeGrid::ClearAllCodesWithQuestion() {
     return;
   Impl_->Config.ClearAllCodes();
   CodesScrollBarChange();
+  emit AllCodesCleared();
 }
 
 QMenu *TUserCodeGrid::OutputPopupMenu(int output) const {

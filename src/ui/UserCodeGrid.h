@@ -51,6 +51,9 @@ public:
 signals:
   // A code field's exit check refused its code: "User 013's code" and the rule it breaks.
   void CodeRefused(const QString &field, const QString &rule);
+  // A set-all command (menu or heading pop-up) or "Clear all codes" changed the users.
+  void AllOutputModesSet(int output);
+  void AllCodesCleared();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

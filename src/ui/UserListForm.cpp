@@ -250,12 +250,12 @@ TUserList::TUserList(const TDecoderConfiguration &config, TOptions options, QWid
   resize(780, 520);
 }
 
-bool TUserList::Execute(QWidget *owner, TDecoderConfiguration &config, TOptions options) {
+TUserList::TResult TUserList::Execute(QWidget *owner, TDecoderConfiguration &config, TOptions options) {
   TUserList dialog(config, std::move(options), owner);
   if (dialog.exec() != QDialog::Accepted)
-    return false;
+    return TResult::Cancelled;
   config.UserCodes = dialog.Edited().UserCodes;
-  return true;
+  return dialog.Imported_ ? TResult::Imported : TResult::Edited;
 }
 
 void TUserList::CreateControls() {
@@ -416,6 +416,7 @@ void TUserList::ImportButtonClick() {
   MessageBoxes().Show(this, QString::fromStdString(import.Summary()), ImportCsvCaption,
                       IMessageBoxes::TIcon::Information, IMessageBoxes::TButtons::OK);
   ApplyUserCsv(import, Edited_);
+  Imported_ = true;
   Model_->Reload();
   UsersView->sortByColumn(Filter_->sortColumn(), Filter_->sortOrder());
   ShowCurrentHint();
