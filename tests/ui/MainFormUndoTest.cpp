@@ -323,6 +323,25 @@ TEST_F(MainFormUndoTest, OneEditOfAFieldIsOneStep) {
   EXPECT_FALSE(Item("UndoMenuItem")->isEnabled());
 }
 
+// The Edit menu's mnemonic is the "i": Alt+E still moves to the Series list.
+TEST_F(MainFormUndoTest, AltEMovesToTheSeriesListAndAltIOpensTheEditMenu) {
+  StartShown();
+  Code(3)->setFocus(Qt::MouseFocusReason);
+  Settle();
+  QTest::keyClick(Code(3), Qt::Key_E, Qt::AltModifier);
+  Settle();
+  EXPECT_EQ(QApplication::focusWidget(), Control<QComboBox>("DecoderSeries"));
+
+  QString opened;
+  const TWhenShown closer(QMenu::staticMetaObject, [&opened](QWidget &menu) {
+    opened = menu.objectName();
+    menu.close();
+  });
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&opened] { return !opened.isEmpty(); }, 5000));
+  EXPECT_EQ(opened, "EditMenu");
+}
+
 TEST_F(MainFormUndoTest, LoadOverUnsavedChangesSaysUndoBringsThemBack) {
   TMain &main = StartShown();
   OpenPathAnswer = TempPath("other.qor");
