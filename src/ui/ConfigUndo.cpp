@@ -3,8 +3,11 @@
 #include "model/SettingsTable.h"
 #include "ui/WidgetHelpers.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
 #include <QUndoCommand>
 #include <QUndoStack>
 
@@ -172,9 +175,9 @@ private:
 };
 
 TConfigUndo::TConfigUndo(TDecoderConfiguration &config, TOrigin &origin, std::function<void()> show,
-                         QObject *parent)
+                         std::function<bool()> mayRecordEdits, QObject *parent)
     : QObject(parent), Config_(config), Origin_(origin), Show_(std::move(show)),
-      Stack_(new QUndoStack(this)) {
+      MayRecordEdits_(std::move(mayRecordEdits)), Stack_(new QUndoStack(this)) {
   Stack_->setObjectName(QStringLiteral("ConfigUndoStack"));
   Stack_->setUndoLimit(UndoLimit);
   Reset();
@@ -182,11 +185,11 @@ TConfigUndo::TConfigUndo(TDecoderConfiguration &config, TOrigin &origin, std::fu
 
 TConfigUndo::~TConfigUndo() = default;
 
-bool TConfigUndo::Record(const QString &text) {
+bool TConfigUndo::Record(const QString &text, bool withOrigin) {
   EndEdit();
   const bool changed = !(*Recorded_ == Config_);
   if (changed)
-    Push(text, -1);
+    Push(text, -1, withOrigin);
   else
     RecordedOrigin_ = CurrentOrigin(); // a Send that changed nothing here still changes the origin
   EndEdit();
@@ -194,13 +197,20 @@ bool TConfigUndo::Record(const QString &text) {
 }
 
 void TConfigUndo::RecordEdit() {
-  if (PuttingBack_ || HeldEdits_ > 0 || *Recorded_ == Config_)
+  if (PuttingBack_ || HeldEdits_ > 0 || (MayRecordEdits_ && !MayRecordEdits_()) || *Recorded_ == Config_)
     return;
-  Push(DescribeChange(*Recorded_, Config_), Edit_);
+  Push(DescribeChange(*Recorded_, Config_), Edit_, false);
 }
 
 void TConfigUndo::EndEdit() {
   ++Edit_;
+}
+
+void TConfigUndo::EndFieldEdit(QWidget *field) {
+  RecordEdit();
+  EndEdit();
+  if (auto *edit = qobject_cast<QLineEdit *>(field))
+    edit->setModified(false);
 }
 
 void TConfigUndo::Reset() {
@@ -229,10 +239,10 @@ TConfigUndo::THeldEdits::~THeldEdits() {
 }
 
 // An edit never changes what the decoder was seen to hold; a command may.
-void TConfigUndo::Push(const QString &text, int edit) {
+void TConfigUndo::Push(const QString &text, int edit, bool withOrigin) {
   TSnapshot before = std::exchange(Recorded_, std::make_shared<const TDecoderConfiguration>(Config_));
   const TOriginSnapshot originAfter = CurrentOrigin();
-  const TOriginSnapshot originBefore = edit >= 0 ? originAfter : RecordedOrigin_;
+  const TOriginSnapshot originBefore = withOrigin ? RecordedOrigin_ : originAfter;
   RecordedOrigin_ = originAfter;
   Stack_->push(new TStep(*this, text, edit, std::move(before), Recorded_, originBefore, originAfter));
 }
@@ -257,9 +267,19 @@ TConfigUndo::TOriginSnapshot TConfigUndo::CurrentOrigin() {
   return std::make_shared<const TOrigin>(Origin_);
 }
 
-void TConfigUndo::WatchUndoKeys(QWidget *window) {
-  for (QLineEdit *edit : window->findChildren<QLineEdit *>())
+void TConfigUndo::WatchFields(QWidget *form, QWidget *grid) {
+  for (QLineEdit *edit : form->findChildren<QLineEdit *>()) {
     edit->installEventFilter(this);
+    if (!grid->isAncestorOf(edit))
+      connect(edit, &QLineEdit::textChanged, this, &TConfigUndo::RecordEdit);
+  }
+  for (QComboBox *list : form->findChildren<QComboBox *>())
+    connect(list, &QComboBox::activated, this, &TConfigUndo::RecordEdit);
+  for (QScrollBar *bar : grid->findChildren<QScrollBar *>())
+    connect(bar, &QScrollBar::valueChanged, this, &TConfigUndo::RecordEdit);
+  // The grid's heading pop-ups set a mode for all users without leaving the field.
+  for (QMenu *popup : grid->findChildren<QMenu *>())
+    connect(popup, &QMenu::aboutToShow, this, &TConfigUndo::EndEdit);
 }
 
 bool TConfigUndo::eventFilter(QObject *watched, QEvent *event) {

@@ -47,21 +47,26 @@ class TConfigUndo : public QObject {
 public:
   using TOrigin = std::optional<TDecoderConfiguration>;
 
-  // `show` redraws the window from the configuration after a step was put back.
+  // `show` redraws the window from the configuration after a step was put back;
+  // `mayRecordEdits` says whether a field's change now is the user's edit.
   TConfigUndo(TDecoderConfiguration &config, TOrigin &origin, std::function<void()> show,
-              QObject *parent = nullptr);
+              std::function<bool()> mayRecordEdits, QObject *parent = nullptr);
   ~TConfigUndo() override;
 
   QUndoStack &Stack() { return *Stack_; }
 
   // After a command changed the configuration: one step named `text`, if anything changed
-  // (true then).
-  bool Record(const QString &text);
+  // (true then). Undoing it puts back what the decoder was last seen to hold with it only when
+  // `withOrigin`: not for a Send, after which the decoder holds what was sent.
+  bool Record(const QString &text, bool withOrigin = true);
   // After a field stored what was typed or chosen: a step named by what changed. Further
   // changes from the same field merge into it until the edit ends.
   void RecordEdit();
-  // The field was left, or a command starts: the next change is a step of its own.
+  // A command starts, or a pop-up acts on many users: the next change is a step of its own.
   void EndEdit();
+  // The field was left, or a command ran its exit check: what it held is stored, a step of its
+  // own, and Ctrl+Z there is the window's from now on.
+  void EndFieldEdit(QWidget *field);
   // Forgets every step; the configuration as it stands is where undo stops (start-up).
   void Reset();
   void Undo();
@@ -81,9 +86,12 @@ public:
     TConfigUndo &Owner_;
   };
 
-  // Ctrl+Z and the redo keys in these fields act inside the field only while it holds typing
-  // not yet stored (its modified flag); otherwise they reach the window's Undo and Redo.
-  void WatchUndoKeys(QWidget *window);
+  // The fields of `form` store as they are typed in (management code, times), chosen from
+  // (lists) or left (codes, also by paging and scrolling the grid in `grid`); the grid's code
+  // fields are also set by every redraw, which stores nothing. Ctrl+Z and the redo keys in a
+  // field act inside it only while it holds typing not yet stored (its modified flag);
+  // otherwise they reach the window's Undo and Redo.
+  void WatchFields(QWidget *form, QWidget *grid);
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -94,7 +102,7 @@ private:
   using TOriginSnapshot = std::shared_ptr<const TOrigin>;
 
   // edit: the edit a field step belongs to, -1 for a command's step.
-  void Push(const QString &text, int edit);
+  void Push(const QString &text, int edit, bool withOrigin);
   void PutBack(const TSnapshot &config, const TOriginSnapshot &originLeft,
                const TOriginSnapshot &originWanted);
   TOriginSnapshot CurrentOrigin();
@@ -102,6 +110,7 @@ private:
   TDecoderConfiguration &Config_;
   TOrigin &Origin_;
   std::function<void()> Show_;
+  std::function<bool()> MayRecordEdits_;
   QUndoStack *Stack_; // owned (QObject child)
   TSnapshot Recorded_;
   TOriginSnapshot RecordedOrigin_;

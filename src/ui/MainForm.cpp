@@ -25,7 +25,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,7 +32,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,7 +39,6 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStatusTipEvent>
 #include <QUndoStack>
 
@@ -166,7 +163,7 @@ TMain::TMain(TMainOptions options, QWidget *parent)
   if (!Options_.Arguments.isEmpty())
     LoadSettingsFromFile(Options_.Arguments.first());
   // Undo goes back as far as the configuration the window started with.
-  WatchFieldEdits();
+  Undo_->WatchFields(FormPanel_, CodesGroupBox_);
   Undo_->Reset();
 }
 
@@ -196,8 +193,10 @@ void TMain::BuildForm() {
   BuildButtons();
   BuildGroupBoxes();
   BuildStatusBar();
+  // Not while a Get or Send runs or a dialog is open: those record their own step.
   Undo_ = new TConfigUndo(
-      Config_, Origin_, [this] { ShowModel(); }, this);
+      Config_, Origin_, [this] { ShowModel(); },
+      [this] { return IsIdle() && QApplication::activeModalWidget() == nullptr; }, this);
   BuildMenus();
   BuildParts();
   SetTopLevelTabOrder();
@@ -210,7 +209,9 @@ void TMain::BuildForm() {
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
     if (std::find(LinkButtons_.begin(), LinkButtons_.end(), now) != LinkButtons_.end())
       FocusBeforeButton_ = old;
-    FieldLeft(old);
+    // Leaving a field ends its edit, unless it refused and keeps the focus.
+    if (old != nullptr && old->window() == this && old != EditingState_.RefusedField)
+      Undo_->EndFieldEdit(old);
   });
 }
 
@@ -467,39 +468,6 @@ void TMain::BuildParts() {
           [this] { RecordStep(StepText(TConfigStep::ClearAllCodes)); });
 }
 
-// The fields store as they are typed in (management code, times), chosen from (lists) or left
-// (codes, also by paging and scrolling the grid); the grid's code fields are also set by every
-// redraw, which stores nothing.
-void TMain::WatchFieldEdits() {
-  for (QLineEdit *edit : FormPanel_->findChildren<QLineEdit *>())
-    if (!CodesGroupBox_->isAncestorOf(edit))
-      connect(edit, &QLineEdit::textChanged, this, &TMain::RecordFieldEdit);
-  for (QComboBox *list : FormPanel_->findChildren<QComboBox *>())
-    connect(list, &QComboBox::activated, this, &TMain::RecordFieldEdit);
-  for (QScrollBar *bar : CodesGroupBox_->findChildren<QScrollBar *>())
-    connect(bar, &QScrollBar::valueChanged, this, &TMain::RecordFieldEdit);
-  for (QMenu *popup : {Grid_->OutputPopupMenu(1), Grid_->OutputPopupMenu(2)})
-    connect(popup, &QMenu::aboutToShow, this, [this] { Undo_->EndEdit(); });
-  Undo_->WatchUndoKeys(FormPanel_);
-}
-
-// Not while a Get or Send runs, a dialog is open or the window is being redrawn: those record
-// their own step.
-void TMain::RecordFieldEdit() {
-  if (IsIdle() && QApplication::activeModalWidget() == nullptr)
-    Undo_->RecordEdit();
-}
-
-// Leaving a field ends its edit; what it held is stored now, so Ctrl+Z there is the window's.
-void TMain::FieldLeft(QWidget *old) {
-  if (old == nullptr || old->window() != this)
-    return;
-  RecordFieldEdit();
-  Undo_->EndEdit();
-  if (auto *edit = qobject_cast<QLineEdit *>(old); edit != nullptr && edit != EditingState_.RefusedField)
-    edit->setModified(false);
-}
-
 // Output 2 exists on a QOR2 only; settings can be programmed into series 2 and 3 only ("Send
 // Users Only" stays as it is).
 void TMain::FollowDecoder() {
@@ -712,10 +680,7 @@ bool TMain::BeginCommand() {
 bool TMain::FocusedFieldAccepts(QWidget *focused) {
   if (!focused || !HasExitCheck(focused) || RunExitCheck(focused)) {
     // What the field held is stored: a step of its own, before the command's.
-    RecordFieldEdit();
-    Undo_->EndEdit();
-    if (auto *edit = qobject_cast<QLineEdit *>(focused))
-      edit->setModified(false);
+    Undo_->EndFieldEdit(focused);
     return true;
   }
   if (!RefusedField_.isEmpty())
@@ -816,7 +781,8 @@ void TMain::RunLinkButton(const TLinkButton &row) {
     host.ShowLastPhase();
   }
   // Also a failed Get may have changed the identity.
-  const bool changed = Undo_->Record(StepText(row.Step));
+  // A Send's origin is what the decoder holds now, whatever is undone.
+  const bool changed = Undo_->Record(StepText(row.Step), ReplacesConfiguration(row.Step));
   if (ok && changed && replacesUnsaved)
     SetStatusText(UnsavedChangesReplacedText);
   // Disabling the window took the focus away; it goes back to the button, as before the run.

@@ -176,10 +176,6 @@ private:
   void BuildMenuItem(QMenu *heading, const TMenuItemRow &row);
   void BuildSetAllModesMenu(QMenu *heading, const TMenuItemRow &row);
   void BuildUndoMenuItem(QMenu *heading, const TMenuItemRow &row);
-  // Each stored change of a field becomes an undo step (ConfigUndo).
-  void WatchFieldEdits();
-  void RecordFieldEdit();
-  void FieldLeft(QWidget *old);
   bool HasUnsavedChangesIn(bool settings, bool users) const;
 
   void BuildForm();
