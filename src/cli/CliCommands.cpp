@@ -325,7 +325,6 @@ int SendCommand(const QStringList &arguments, const TStreams &io) {
   const TSendSafeguards safeguards{!parser.isSet(noBackup) && !options.DryRun, true, !parser.isSet(noVerify)};
   const TSendRequest request{origin ? &*origin : nullptr, parser.isSet(full)};
   // The backup before the writes is of the decoder these settings are for.
-  options.BackupKind = TBackupKind::BeforeSend;
   options.Names = config.Names;
   const TPortRun run = RunOnPort(portName, options, io, [&](IComPort &port, IClock &clock, ILinkHost &host) {
     return SendToDecoder(config, port, clock, host, what.Settings, what.Users, safeguards, request);

@@ -32,8 +32,7 @@ public:
     std::FILE *PlanOut = nullptr;
     bool DryRun = false;
     bool OverwriteDecoderChanges = false;
-    // What a backup says it is, and the names it carries: the decoder's as read has none.
-    TBackupKind BackupKind = TBackupKind::Get;
+    // The names a backup carries: the decoder's as read has none.
     TDecoderNames Names;
     // A decoder read without names is recognised among the known decoders before its backup
     // is written, so the backup carries the names it is recognised by.

@@ -47,6 +47,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusTipEvent>
+#include <QUndoStack>
 
 #include <array>
 
@@ -175,6 +176,9 @@ TMain::TMain(TMainOptions options, QWidget *parent)
 
   if (!Options_.Arguments.isEmpty())
     LoadSettingsFromFile(Options_.Arguments.first());
+  // Undo goes back as far as the configuration the window started with.
+  Undo_->WatchFields(FormPanel_, CodesGroupBox_);
+  Undo_->Reset();
 }
 
 TMain::~TMain() {
@@ -203,6 +207,10 @@ void TMain::BuildForm() {
   BuildButtons();
   BuildGroupBoxes();
   BuildStatusBar();
+  // Not while a Get or Send runs or a dialog is open: those record their own step.
+  Undo_ = new TConfigUndo(
+      Config_, Origin_, [this] { ShowModel(); },
+      [this] { return IsIdle() && QApplication::activeModalWidget() == nullptr; }, this);
   BuildMenus();
   BuildParts();
   SetTopLevelTabOrder();
@@ -219,6 +227,9 @@ void TMain::BuildForm() {
     // Left for good: not the focus change during which it refused (it gets the focus back).
     if (RefusedFieldWidget_ && old == RefusedFieldWidget_ && now != old && !EditingState_.RefusedField)
       ClearRefusal();
+    // Leaving a field ends its edit, unless it refused and keeps the focus.
+    if (old != nullptr && old->window() == this && old != EditingState_.RefusedField)
+      Undo_->EndFieldEdit(old);
   });
 }
 
@@ -265,7 +276,7 @@ void TMain::BuildStatusBar() {
 // One item of a heading: a command, a check item kept in a preference, a separator, or the
 // sub-menu that sets one output's mode for all users.
 struct TMain::TMenuItemRow {
-  enum class TKind { Command, Preference, Separator, SetAllModes, RecentFiles };
+  enum class TKind { Command, Preference, Separator, SetAllModes, RecentFiles, Undo, Redo };
   TKind Kind;
   QAction *TMain::*Item;
   const char *Name;
@@ -303,6 +314,11 @@ const std::vector<TMain::TMenuHeadingRow> &TMain::MenuTable() {
   const auto recentFiles = [](QAction *TMain::*item, const char *name, const char *caption,
                               const char *hint) {
     return TMenuItemRow{TKind::RecentFiles, item, name, caption, hint, "", nullptr, nullptr, 0};
+  };
+  // Shortcuts: alternatives separated by "; ".
+  const auto undoRedo = [](TKind kind, QAction *TMain::*item, const char *name, const char *caption,
+                           const char *hint, void (TMain::*click)(), const char *shortcuts) {
+    return TMenuItemRow{kind, item, name, caption, hint, shortcuts, click, nullptr, 0};
   };
 
   static const std::vector<TMenuHeadingRow> table{
@@ -349,6 +365,15 @@ const std::vector<TMain::TMenuHeadingRow> &TMain::MenuTable() {
         separator,
         command(&TMain::ExitMenuItem_, "ExitMenuItem", "E&xit", "Exits KEB QOR Programmer software",
                 &TMain::ExitMenuItemClick, "Alt+F4")}},
+      // "Ed&it": Alt+E moves to the Series list.
+      {&TMain::EditMenu_,
+       "EditMenu",
+       "Ed&it",
+       "Edit Menu",
+       {undoRedo(TKind::Undo, &TMain::UndoMenuItem_, "UndoMenuItem", "&Undo",
+                 "Undoes the last change of the settings or codes", &TMain::UndoMenuItemClick, "Ctrl+Z"),
+        undoRedo(TKind::Redo, &TMain::RedoMenuItem_, "RedoMenuItem", "&Redo", "Redoes the change last undone",
+                 &TMain::RedoMenuItemClick, "Ctrl+Y; Ctrl+Shift+Z")}},
       {&TMain::CodesMenu_,
        "CodesMenu",
        "&Codes",
@@ -410,6 +435,10 @@ void TMain::BuildMenuItem(QMenu *heading, const TMenuItemRow &row) {
   case TKind::RecentFiles:
     BuildRecentFilesMenu(heading, row);
     return;
+  case TKind::Undo:
+  case TKind::Redo:
+    BuildUndoMenuItem(heading, row);
+    return;
   case TKind::Command:
   case TKind::Preference:
     break;
@@ -454,6 +483,23 @@ void TMain::BuildRecentFilesMenu(QMenu *heading, const TMenuItemRow &row) {
   this->*row.Item = RecentFilesMenu_->menuAction();
 }
 
+// The item's text names the step it acts on ("&Undo Clear all codes"); a choice goes through
+// the window's command gate, not straight to the stack.
+void TMain::BuildUndoMenuItem(QMenu *heading, const TMenuItemRow &row) {
+  QUndoStack &stack = Undo_->Stack();
+  const QString prefix = QString::fromLatin1(row.Caption);
+  QAction *item = row.Kind == TMenuItemRow::TKind::Undo ? stack.createUndoAction(heading, prefix)
+                                                        : stack.createRedoAction(heading, prefix);
+  disconnect(item, &QAction::triggered, &stack, nullptr);
+  heading->addAction(item);
+  item->setObjectName(row.Name);
+  item->setStatusTip(row.Hint);
+  item->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(row.Shortcut)));
+  item->setShortcutContext(Qt::WindowShortcut);
+  connect(item, &QAction::triggered, this, row.Click);
+  this->*row.Item = item;
+}
+
 void TMain::BuildParts() {
   Grid_ = new TUserCodeGrid(CodesGroupBox_, Config_, EditingState_, this);
   Panel_ =
@@ -461,6 +507,10 @@ void TMain::BuildParts() {
   Grid_->SetNeighbours({GetButton_, Panel_->ControlsBeforeCodes()});
   connect(Panel_, &TSettingsPanel::DecoderTypeSeriesChanged, Grid_, &TUserCodeGrid::FollowDecoder);
   connect(Panel_, &TSettingsPanel::DecoderTypeSeriesChanged, this, &TMain::FollowDecoder);
+  connect(Grid_, &TUserCodeGrid::AllOutputModesSet, this,
+          [this](int output) { RecordStep(SetAllOutputStepText(output)); });
+  connect(Grid_, &TUserCodeGrid::AllCodesCleared, this,
+          [this] { RecordStep(StepText(TConfigStep::ClearAllCodes)); });
 }
 
 // Output 2 exists on a QOR2 only; settings can be programmed into series 2 and 3 only ("Send
@@ -681,8 +731,11 @@ bool TMain::BeginCommand() {
 }
 
 bool TMain::FocusedFieldAccepts(QWidget *focused) {
-  if (!focused || !HasExitCheck(focused) || RunExitCheck(focused))
+  if (!focused || !HasExitCheck(focused) || RunExitCheck(focused)) {
+    // What the field held is stored: a step of its own, before the command's.
+    Undo_->EndFieldEdit(focused);
     return true;
+  }
   if (!RefusedField_.isEmpty())
     SetStatusText(RefusedField_ + " holds the command back: " + RefusedRule_);
   return false;
@@ -752,17 +805,23 @@ TLinkResult SendChanges(TDecoderConfiguration &config, IComPort &port, IClock &c
 const std::array<TMain::TLinkButton, 6> &TMain::LinkButtonTable() {
   static const std::array<TLinkButton, 6> table{{
       {"GetButton", "&Get Settings && Users", "Gets User Codes and Settings from QOR", QRect(4, 4, 117, 25),
-       "Getting Settings and User Codes from QOR", &GetWithBackup, true, true, &TMain::GetButton_},
+       "Getting Settings and User Codes from QOR", &GetWithBackup, true, true, &TMain::GetButton_,
+       TConfigStep::Get},
       {"GetSettingsButton", "Get Settings Only", "Gets Settings from QOR", QRect(134, 4, 117, 25),
-       "Getting Settings from QOR", &GetWithBackup, true, false, &TMain::GetSettingsButton_},
+       "Getting Settings from QOR", &GetWithBackup, true, false, &TMain::GetSettingsButton_,
+       TConfigStep::GetSettings},
       {"GetUsersButton", "Get Users Only", "Gets User Codes from QOR", QRect(264, 4, 117, 25),
-       "Getting User Codes from QOR", &GetWithBackup, false, true, &TMain::GetUsersButton_},
+       "Getting User Codes from QOR", &GetWithBackup, false, true, &TMain::GetUsersButton_,
+       TConfigStep::GetUsers},
       {"SendButton", "&Send Settings && Users", "Sends User Codes and Settings to QOR", QRect(4, 35, 117, 25),
-       "Sending Settings and User Codes to QOR", &SendChanges, true, true, &TMain::SendButton_},
+       "Sending Settings and User Codes to QOR", &SendChanges, true, true, &TMain::SendButton_,
+       TConfigStep::Send},
       {"SendSettingsButton", "Send Settings Only", "Sends Settings to QOR", QRect(134, 35, 117, 25),
-       "Sending Settings to QOR", &SendChanges, true, false, &TMain::SendSettingsButton_},
+       "Sending Settings to QOR", &SendChanges, true, false, &TMain::SendSettingsButton_,
+       TConfigStep::SendSettings},
       {"SendUsersButton", "Send Users Only", "Sends User Codes to QOR", QRect(264, 35, 117, 25),
-       "Sending User Codes to QOR", &SendChanges, false, true, &TMain::SendUsersButton_},
+       "Sending User Codes to QOR", &SendChanges, false, true, &TMain::SendUsersButton_,
+       TConfigStep::SendUsers},
   }};
   return table;
 }
@@ -796,9 +855,12 @@ void TMain::RunLinkButton(const TLinkButton &row) {
   const bool settingsInStep = row.Settings || Config_.Settings == InStep_.Settings;
   const bool usersInStep = row.Users || Config_.UserCodes == InStep_.UserCodes;
   const TSendRequest request{.Origin = SendOrigin()};
+  const bool replacesUnsaved =
+      ReplacesConfiguration(row.Step) && HasUnsavedChangesIn(row.Settings, row.Users);
   const TLinkResult result =
       row.Operation(Config_, port, clock, host, row.Settings, row.Users, SendSafeguards(), request);
-  if (result == lrOK) {
+  const bool ok = result == lrOK;
+  if (ok) {
     const bool got = row.Operation == &GetWithBackup;
     // What a Get brings is the decoder's, not the file's: a Save asks where it goes.
     if (got)
@@ -816,6 +878,11 @@ void TMain::RunLinkButton(const TLinkButton &row) {
     else
       host.ShowLastPhase();
   }
+  // Also a failed Get may have changed the identity.
+  // A Send's origin is what the decoder holds now, whatever is undone.
+  const bool changed = Undo_->Record(StepText(row.Step), ReplacesConfiguration(row.Step));
+  if (ok && changed && replacesUnsaved)
+    SetStatusText(QString(UnsavedChangesReplacedText) + " " + StatusPanel0_->text());
   RecordLinkOperation(row, result, host, QString::fromStdString(port.PortName()));
   // Disabling the window took the focus away; it goes back to the button, as before the run.
   if (button->isEnabled())
@@ -843,14 +910,39 @@ QString TMain::CurrentBackupsFolder() const {
 }
 
 void TMain::DecoderDetailsMenuItemClick() {
-  if (BeginCommand() && TDecoderDetails::Execute(this, Config_.Names))
+  if (BeginCommand() && TDecoderDetails::Execute(this, Config_.Names)) {
     ShowModel();
+    RecordStep(StepText(TConfigStep::DecoderDetails));
+  }
 }
 
 void TMain::ShowModel() {
+  const TConfigUndo::THeldEdits redrawing(*Undo_);
   Panel_->ShowModel();
   Grid_->CodesScrollBarChange();
   ShowTitle();
+}
+
+void TMain::RecordStep(const QString &text) {
+  Undo_->Record(text);
+}
+
+// The identity goes with the settings: a Get of the settings identifies the decoder too.
+bool TMain::HasUnsavedChangesIn(bool settings, bool users) const {
+  const bool settingsDiffer = !(Config_.Settings == InStep_.Settings) ||
+                              Config_.DecoderType() != InStep_.DecoderType() ||
+                              Config_.DecoderSeries() != InStep_.DecoderSeries();
+  return (settings && settingsDiffer) || (users && !(Config_.UserCodes == InStep_.UserCodes));
+}
+
+void TMain::UndoMenuItemClick() {
+  if (BeginCommand())
+    Undo_->Undo();
+}
+
+void TMain::RedoMenuItemClick() {
+  if (BeginCommand())
+    Undo_->Redo();
 }
 
 // --- File commands ---
@@ -887,6 +979,7 @@ void TMain::HistoryMenuItemClick() {
 }
 
 bool TMain::RestoreFromBackup(const QString &path) {
+  const bool hadUnsavedChanges = HasUnsavedChanges();
   if (!ReadSettingsReporting(path))
     return false;
   // A backup is in step with no file and no decoder: the window counts as changed (unless it
@@ -896,8 +989,10 @@ bool TMain::RestoreFromBackup(const QString &path) {
   Origin_.reset();
   CurrentFile_.clear();
   ShowModel();
-  SetStatusText(
-      WithJournalFailure("Restored " + QFileInfo(path).fileName(), History_->RecordRestore(Config_, path)));
+  const bool replaced = Undo_->Record(StepText(TConfigStep::RestoreBackup)) && hadUnsavedChanges;
+  const QString restored = "Restored " + QFileInfo(path).fileName();
+  SetStatusText(WithJournalFailure(replaced ? UnsavedChangesReplacedText + (" " + restored) : restored,
+                                   History_->RecordRestore(Config_, path)));
   return true;
 }
 
@@ -984,7 +1079,8 @@ bool TMain::ReadSettingsReporting(const QString &path) {
   return false;
 }
 
-void TMain::LoadSettingsFromFile(const QString &path) {
+void TMain::LoadSettingsFromFile(const QString &path, TConfigStep step) {
+  const bool hadUnsavedChanges = HasUnsavedChanges();
   if (!ReadSettingsReporting(path))
     return;
   MarkInStep(true, true);
@@ -995,6 +1091,8 @@ void TMain::LoadSettingsFromFile(const QString &path) {
   CurrentFile_ = path;
   RecentFiles_->Add(path);
   ShowModel();
+  if (Undo_->Record(StepText(step)) && hadUnsavedChanges)
+    SetStatusText(UnsavedChangesReplacedText);
 }
 
 // --- Compare with Decoder ---
@@ -1046,13 +1144,17 @@ TCodeEntryHost TMain::CodeEntryHost() {
 }
 
 void TMain::BulkAddMenuItemClick() {
-  if (BulkAddMenuItem_->isEnabled() && BeginCommand())
-    ::BulkAddMenuItemClick(this, Config_, ComPort, CodeEntryHost());
+  if (!BulkAddMenuItem_->isEnabled() || !BeginCommand())
+    return;
+  ::BulkAddMenuItemClick(this, Config_, ComPort, CodeEntryHost());
+  RecordStep(StepText(TConfigStep::BulkAdd));
 }
 
 void TMain::BatchAddMenuItemClick() {
-  if (BeginCommand())
-    ::BatchAddMenuItemClick(this, Config_, CodeEntryHost());
+  if (!BeginCommand())
+    return;
+  ::BatchAddMenuItemClick(this, Config_, CodeEntryHost());
+  RecordStep(StepText(TConfigStep::BatchAdd));
 }
 
 void TMain::ClearCodesMenuItemClick() {
@@ -1066,10 +1168,13 @@ void TMain::UserListMenuItemClick() {
     return;
   TUserList::TOptions options;
   options.ShowStatus = [this](const QString &text) { SetStatusText(text); };
-  if (TUserList::Execute(this, Config_, options)) {
-    Grid_->CodesScrollBarChange();
-    ShowTitle();
-  }
+  const TUserList::TResult result = TUserList::Execute(this, Config_, options);
+  if (result == TUserList::TResult::Cancelled)
+    return;
+  Grid_->CodesScrollBarChange();
+  ShowTitle();
+  RecordStep(
+      StepText(result == TUserList::TResult::Imported ? TConfigStep::ImportCsv : TConfigStep::UserList));
 }
 
 void TMain::HelpContentsMenuItemClick() {

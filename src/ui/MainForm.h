@@ -4,6 +4,7 @@
 #include "link/DecoderLink.h"
 #include "link/LinkHost.h"
 #include "model/DecoderConfiguration.h"
+#include "ui/ConfigUndo.h"
 #include "ui/EditingState.h"
 #include "ui/HelpViewer.h"
 #include "ui/PortMenus.h"
@@ -101,6 +102,9 @@ public:
   bool BeginCommand();
   // The configuration differs from what was last loaded, saved, got or sent.
   bool HasUnsavedChanges() const { return !(Config_ == InStep_); }
+  // After a command changed the configuration: one undo step, named `text` ("Get", "Batch
+  // Add"), from the configuration as of the last step to this one; nothing when they are equal.
+  void RecordStep(const QString &text);
   // Redraws the grid, the settings panel and the title from the model (after a change of the
   // model).
   void ShowModel();
@@ -135,8 +139,9 @@ public slots:
   void RecentFileMenuItemClick(const QString &path);
   // Opens the History window, where a backup is chosen and restored.
   void RestoreBackupMenuItemClick();
-  // Reads a settings file into the configuration; reports a file that can't be opened.
-  void LoadSettingsFromFile(const QString &path);
+  // Reads a settings file into the configuration, one undo step; reports a file that can't be
+  // opened.
+  void LoadSettingsFromFile(const QString &path, TConfigStep step = TConfigStep::LoadSettings);
   void PrintSettingsMenuItemClick();
   // Reads the decoder without changing the configuration and shows how the two differ.
   void CompareMenuItemClick();
@@ -145,6 +150,8 @@ public slots:
   // The History window: the decoders read and sent to, their entries and backups.
   void HistoryMenuItemClick();
   void ExitMenuItemClick();
+  void UndoMenuItemClick();
+  void RedoMenuItemClick();
   void BulkAddMenuItemClick();
   void BatchAddMenuItemClick();
   void ClearCodesMenuItemClick();
@@ -178,6 +185,7 @@ private:
     bool Settings;
     bool Users;
     QPushButton *TMain::*Control;
+    TConfigStep Step;
   };
   static const std::array<TLinkButton, 6> &LinkButtonTable();
   // The main menu's headings and items, in menu order.
@@ -187,6 +195,8 @@ private:
   void BuildMenuItem(QMenu *heading, const TMenuItemRow &row);
   void BuildSetAllModesMenu(QMenu *heading, const TMenuItemRow &row);
   void BuildRecentFilesMenu(QMenu *heading, const TMenuItemRow &row);
+  void BuildUndoMenuItem(QMenu *heading, const TMenuItemRow &row);
+  bool HasUnsavedChangesIn(bool settings, bool users) const;
 
   void BuildForm();
   void BuildButtons();
@@ -243,6 +253,7 @@ private:
   TDecoderConfiguration Config_;
   TDecoderConfiguration InStep_;                // as last loaded, saved, got or sent
   std::optional<TDecoderConfiguration> Origin_; // see SendOrigin()
+  TConfigUndo *Undo_ = nullptr;                 // owned by this window (QObject parent)
   TEditingState EditingState_;
   TPreferences Preferences_;
   QString SelectedPrinter_;
@@ -287,6 +298,9 @@ private:
   QAction *DecoderDetailsMenuItem_ = nullptr;
   QAction *PrintSettingsMenuItem_ = nullptr;
   QAction *ExitMenuItem_ = nullptr;
+  QMenu *EditMenu_ = nullptr;
+  QAction *UndoMenuItem_ = nullptr;
+  QAction *RedoMenuItem_ = nullptr;
   QMenu *CodesMenu_ = nullptr;
   QAction *SetOP1MenuItem_ = nullptr;
   QAction *SetOP2MenuItem_ = nullptr;

@@ -725,6 +725,7 @@ void TUserCodeGrid::SetAllOutputModes(int output, TOutputMode mode) {
   Impl_->Config.SetAllOutputModes(output, mode);
   Impl_->ShowModes(output - 1);
   emit ModelChanged();
+  emit AllOutputModesSet(output);
 }
 
 void TUserCodeGrid::ClearAllCodesWithQuestion() {
@@ -736,6 +737,7 @@ void TUserCodeGrid::ClearAllCodesWithQuestion() {
   Impl_->Config.ClearAllCodes();
   CodesScrollBarChange();
   emit ModelChanged();
+  emit AllCodesCleared();
 }
 
 bool TUserCodeGrid::HoldsAcceptableCode(const QWidget *control) const {

@@ -55,6 +55,9 @@ signals:
   void CodeRefused(const QString &field, const QString &rule);
   // A row, a set-all command or Clear all codes has stored a change into the user table.
   void ModelChanged();
+  // A set-all command (menu or heading pop-up) or "Clear all codes" changed the users.
+  void AllOutputModesSet(int output);
+  void AllCodesCleared();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

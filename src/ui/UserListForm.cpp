@@ -264,12 +264,12 @@ TUserList::TUserList(const TDecoderConfiguration &config, TOptions options, QWid
   resize(780, 520);
 }
 
-bool TUserList::Execute(QWidget *owner, TDecoderConfiguration &config, TOptions options) {
+TUserList::TResult TUserList::Execute(QWidget *owner, TDecoderConfiguration &config, TOptions options) {
   TUserList dialog(config, std::move(options), owner);
   if (dialog.exec() != QDialog::Accepted)
-    return false;
+    return TResult::Cancelled;
   config.UserCodes = dialog.Edited().UserCodes;
-  return true;
+  return dialog.Imported_ ? TResult::Imported : TResult::Edited;
 }
 
 void TUserList::CreateControls() {
@@ -434,6 +434,7 @@ void TUserList::ImportButtonClick() {
   for (const TUserCode &user : Edited_.UserCodes)
     wasBlank.push_back(user.IsBlank());
   ApplyUserCsv(import, Edited_);
+  Imported_ = true;
   // A new code that the file gave no door opens what the keypad would give it.
   for (int slot = 0; slot < MaxUsers; ++slot)
     if (wasBlank[static_cast<std::size_t>(slot)])

@@ -81,9 +81,10 @@ public:
 
   TUserList(const TDecoderConfiguration &config, TOptions options = {}, QWidget *parent = nullptr);
 
-  // Shows the dialog modally; on OK the edited users replace those of config and true comes
-  // back.
-  static bool Execute(QWidget *owner, TDecoderConfiguration &config, TOptions options = {});
+  // How the dialog was closed: Cancel, or OK after edits only or after a CSV import.
+  enum class TResult { Cancelled, Edited, Imported };
+  // Shows the dialog modally; on OK the edited users replace those of config.
+  static TResult Execute(QWidget *owner, TDecoderConfiguration &config, TOptions options = {});
 
   // The users as edited so far.
   const TDecoderConfiguration &Edited() const { return Edited_; }
@@ -118,6 +119,7 @@ private:
   TOptions Options_;
   TUserTableModel *Model_;
   TUserFilterModel *Filter_;
+  bool Imported_ = false;
 };
 
 inline constexpr const char *UserListCaption = "User List";

@@ -51,6 +51,8 @@ const TMenuItem MenuItems[] = {
      "Compares the settings and codes in the window with those in the QOR"},
     {"PrintSettingsMenuItem", "&Print Settings", "Ctrl+P", "Prints the current decoder settings"},
     {"ExitMenuItem", "E&xit", "Alt+F4", "Exits KEB QOR Programmer software"},
+    {"UndoMenuItem", "&Undo", "Ctrl+Z", "Undoes the last change of the settings or codes"},
+    {"RedoMenuItem", "&Redo", "Ctrl+Y", "Redoes the change last undone"},
     {"SetOP1MenuItem", "Set all Output &1 to", "", "Sets output 1 for all codes to..."},
     {"SetOP2MenuItem", "Set all Output &2 to", "", "Sets output 2 for all codes to..."},
     {"BulkAddMenuItem", "&Bulk Add", "", "Allows a batch of codes to be added through the KEB"},
@@ -61,6 +63,7 @@ const TMenuItem MenuItems[] = {
     {"HelpContentsMenuItem", "&Contents", "F1", "Displays help information"},
     {"AboutMenuItem", "&About", "", "Displays version and copyright information"},
     {"FileMenu", "&File", "", "File Menu"},
+    {"EditMenu", "Ed&it", "", "Edit Menu"},
     {"CodesMenu", "&Codes", "", "Codes Menu"},
     {"ComPortMenu", "Com&Port", "", "Select COM Port menu"},
     {"HelpMenu", "&Help", "", "Help Menu"},
@@ -139,6 +142,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                          "RecentFilesMenu", "RestoreBackupMenuItem", "HistoryMenuItem", "CompareMenuItem",
                          "DecoderDetailsMenuItem", "-", "VerifyAfterSendMenuItem", "BackupBeforeSendMenuItem",
                          "ReviewBeforeSendMenuItem", "-", "PrintSettingsMenuItem", "-", "ExitMenuItem"}));
+  EXPECT_EQ(names(main.findChild<QMenu *>("EditMenu")), (QStringList{"UndoMenuItem", "RedoMenuItem"}));
   EXPECT_EQ(names(main.findChild<QMenu *>("CodesMenu")),
             (QStringList{"SetOP1MenuItem", "SetOP2MenuItem", "BulkAddMenuItem", "BatchAddMenuItem",
                          "ClearCodesMenuItem", "-", "UserListMenuItem"}));
@@ -147,7 +151,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
   QStringList headings;
   for (QAction *action : main.menuBar()->actions())
     headings << action->text();
-  EXPECT_EQ(headings, (QStringList{"&File", "&Codes", "Com&Port", "&Help"}));
+  EXPECT_EQ(headings, (QStringList{"&File", "Ed&it", "&Codes", "Com&Port", "&Help"}));
 }
 
 TEST_F(MainWindowTest, SetAllSubmenusOfferTheThreeModes) {
