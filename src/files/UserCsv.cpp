@@ -2,6 +2,7 @@
 
 #include "files/VisibleText.h"
 #include "model/CountedText.h"
+#include "model/KeypadCodeDoors.h"
 #include "model/SettingsTable.h"
 
 #include <QFile>
@@ -399,6 +400,7 @@ private:
     }
     const std::optional<int> user = CheckUser(row);
     TUserCode result = user ? Import_.Users[static_cast<std::size_t>(*user)] : TUserCode{};
+    const bool wasBlank = result.IsBlank();
     const bool codeTaken = CheckCode(row, result);
     if (user)
       Rows_.push_back({row.Line, *user, codeTaken});
@@ -406,9 +408,20 @@ private:
     CheckMode(row, TColumn::Door2, "door 2", result.Output2Mode);
     CheckText(row, TColumn::Name, "name", MaxNameLength, result.Name);
     CheckText(row, TColumn::Note, "note", MaxNoteLength, result.Note);
-    if (user)
-      Import_.Users[static_cast<std::size_t>(*user)] = result;
+    if (!user)
+      return;
+    Import_.Users[static_cast<std::size_t>(*user)] = result;
+    if (wasBlank && !result.Code.empty() && !GivesDoor(row))
+      Import_.NewCodesWithoutDoors.push_back(*user);
   }
+
+  bool GivesDoor(const TRecord &row) const {
+    return std::any_of(DoorColumns.begin(), DoorColumns.end(), [&](TColumn column) {
+      const std::optional<QByteArray> cell = Cell(row, column);
+      return cell && !cell->trimmed().isEmpty();
+    });
+  }
+  static constexpr std::array DoorColumns{TColumn::Door1, TColumn::Door2};
 
   std::optional<int> CheckUser(const TRecord &row) {
     const QByteArray cell = Cell(row, TColumn::User).value_or(QByteArray()).trimmed();
@@ -564,6 +577,11 @@ private:
 
 } // namespace
 
+int UserCsvRowCount(const TDecoderConfiguration &config) {
+  const auto inUse = config.UserCodes.begin() + config.UserCount();
+  return static_cast<int>(std::count_if(config.UserCodes.begin(), inUse, IsListed));
+}
+
 QByteArray UserCsvBytes(const TDecoderConfiguration &config) {
   QByteArray bytes = Bom;
   std::array<QByteArray, 6> header;
@@ -656,4 +674,6 @@ void ApplyUserCsv(const TUserCsvImport &import, TDecoderConfiguration &config) {
   if (!import.Ok() || import.Users.size() != config.UserCodes.size())
     return;
   std::copy(import.Users.begin(), import.Users.end(), config.UserCodes.begin());
+  for (const int slot : import.NewCodesWithoutDoors)
+    OpenDoorsOfNewCode(config, slot);
 }

@@ -25,6 +25,8 @@ inline constexpr const char *UserCsvExt = ".csv";
 // apostrophe followed by such a character or by another apostrophe, so that every text reads
 // back exactly as it was.
 QByteArray UserCsvBytes(const TDecoderConfiguration &config);
+// The rows UserCsvBytes writes: the users in use with a code, a name or a note.
+int UserCsvRowCount(const TDecoderConfiguration &config);
 TSaveResult WriteUserCsvFile(const QString &path, const TDecoderConfiguration &config);
 
 // What a file would do to the users, worked out without touching the configuration.
@@ -61,6 +63,8 @@ struct TUserCsvImport {
   std::vector<std::string> IgnoredColumns;
   // In line order; found only in a file that can be applied.
   std::vector<TShortCode> ShortCodes;
+  // Blank users the file gives a code but no door: applying opens the doors a keypad entry would.
+  std::vector<int> NewCodesWithoutDoors;
 
   bool Ok() const { return ErrorCount == 0; }
   // The first `listed` faults kept, then "... and N more" for the rest of those found.
@@ -81,5 +85,6 @@ inline constexpr qint64 MaxUserCsvFileSize = 16 * 1024 * 1024;
 TCsvOpenResult ReadUserCsvFile(const QString &path, const TDecoderConfiguration &config,
                                TUserCsvImport &import);
 
-// Puts an import without faults into config; one with faults changes nothing.
+// Puts an import without faults into config; one with faults changes nothing. A blank user the
+// file gave a code but no door opens the doors a keypad entry would give it.
 void ApplyUserCsv(const TUserCsvImport &import, TDecoderConfiguration &config);

@@ -1,5 +1,7 @@
 #include "ui/ConfigUndo.h"
 
+#include "model/ConfigComparison.h"
+
 #include "model/SettingsTable.h"
 #include "ui/WidgetHelpers.h"
 
@@ -93,8 +95,10 @@ std::vector<QString> ChangedUsers(const TDecoderConfiguration &before, const TDe
     const TUserCode &b = after.UserCodes[user];
     if (a == b)
       continue;
+    // A new code brings the doors it opens with it: the step is the code's.
+    const bool codeChanged = UserParts.front().Differs(a, b);
     for (const TUserPartRow &part : UserParts)
-      if (part.Differs(a, b))
+      if (part.Differs(a, b) && (!codeChanged || &part == &UserParts.front()))
         changed.push_back(QString::fromLatin1(part.Text).arg(ThreeDigits(user)));
   }
   return changed;
@@ -120,6 +124,28 @@ bool ReplacesConfiguration(TConfigStep step) {
 
 QString SetAllOutputStepText(int output) {
   return QStringLiteral("Set all Output %1").arg(output);
+}
+
+bool UnsavedEditsLost(const TDecoderConfiguration &saved, const TDecoderConfiguration &edited,
+                      const TDecoderConfiguration &after) {
+  if (saved == edited)
+    return false;
+  const std::vector<TConfigDifference> edits = CompareConfigurations(saved, edited);
+  const std::vector<TConfigDifference> replaced = CompareConfigurations(edited, after);
+  const bool itemLost = std::any_of(edits.begin(), edits.end(), [&replaced](const TConfigDifference &edit) {
+    return std::any_of(replaced.begin(), replaced.end(),
+                       [&edit](const TConfigDifference &change) { return change.Item == edit.Item; });
+  });
+  // Names and notes never reach the decoder, so the comparison leaves them out.
+  const auto textLost = [](const std::string &was, const std::string &typed, const std::string &now) {
+    return was != typed && now != typed;
+  };
+  bool userTextLost = false;
+  for (std::size_t slot = 0; slot < edited.UserCodes.size() && !userTextLost; ++slot)
+    userTextLost =
+        textLost(saved.UserCodes[slot].Name, edited.UserCodes[slot].Name, after.UserCodes[slot].Name) ||
+        textLost(saved.UserCodes[slot].Note, edited.UserCodes[slot].Note, after.UserCodes[slot].Note);
+  return itemLost || userTextLost || (saved.Names != edited.Names && after.Names != edited.Names);
 }
 
 QString DescribeChange(const TDecoderConfiguration &before, const TDecoderConfiguration &after) {

@@ -36,6 +36,12 @@ QString StepText(TConfigStep step);
 bool ReplacesConfiguration(TConfigStep step);
 // "Set all Output 1".
 QString SetAllOutputStepText(int output);
+// Whether a command that put `after` in place of `edited` lost edits not yet saved: something
+// that differs from `saved` (the configuration as last loaded, saved, got or sent) in `edited`
+// and is no longer so in `after`. A management code typed before a Get, which the Get keeps, is
+// no loss.
+bool UnsavedEditsLost(const TDecoderConfiguration &saved, const TDecoderConfiguration &edited,
+                      const TDecoderConfiguration &after);
 // The name of an edit in a field from what it changed: "Change code of User 013", "Change Door 1
 // DOTL time", "Change Management Code"; a change of many things gets a general name.
 QString DescribeChange(const TDecoderConfiguration &before, const TDecoderConfiguration &after);

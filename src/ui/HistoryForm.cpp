@@ -108,6 +108,11 @@ void THistoryForm::BuildControls() {
   FindEdit->setClearButtonEnabled(true);
   DecodersList = NewList(this, "DecodersList", DecoderColumns);
   EntriesList = NewList(this, "EntriesList", EntryColumns);
+  SetAccessibleText(
+      DecodersList, QStringLiteral("Decoders"),
+      QStringLiteral("The decoders read and sent to: site and decoder, type, last seen, entries"));
+  SetAccessibleText(EntriesList, QStringLiteral("History of the chosen decoder"),
+                    QStringLiteral("Its Gets, Sends, Compares and Restores, newest first"));
   // Two lines chosen are compared with each other.
   EntriesList->setSelectionMode(QAbstractItemView::ExtendedSelection);
 

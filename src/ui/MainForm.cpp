@@ -215,6 +215,13 @@ void TMain::BuildForm() {
   BuildParts();
   SetTopLevelTabOrder();
   Shortcuts_ = new TWindowShortcuts(this);
+  // Typing not yet stored is the field's to undo; once stored, the configuration's.
+  const auto holdsUnstoredTyping = [](QWidget *focused) {
+    const auto *edit = qobject_cast<const QLineEdit *>(focused);
+    return edit != nullptr && edit->isModified();
+  };
+  Shortcuts_->LeaveToField(UndoMenuItem_, holdsUnstoredTyping);
+  Shortcuts_->LeaveToField(RedoMenuItem_, holdsUnstoredTyping);
 
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   move(0, 103);
@@ -855,8 +862,8 @@ void TMain::RunLinkButton(const TLinkButton &row) {
   const bool settingsInStep = row.Settings || Config_.Settings == InStep_.Settings;
   const bool usersInStep = row.Users || Config_.UserCodes == InStep_.UserCodes;
   const TSendRequest request{.Origin = SendOrigin()};
-  const bool replacesUnsaved =
-      ReplacesConfiguration(row.Step) && HasUnsavedChangesIn(row.Settings, row.Users);
+  const TDecoderConfiguration saved = InStep_;
+  const TDecoderConfiguration edited = Config_;
   const TLinkResult result =
       row.Operation(Config_, port, clock, host, row.Settings, row.Users, SendSafeguards(), request);
   const bool ok = result == lrOK;
@@ -881,7 +888,7 @@ void TMain::RunLinkButton(const TLinkButton &row) {
   // Also a failed Get may have changed the identity.
   // A Send's origin is what the decoder holds now, whatever is undone.
   const bool changed = Undo_->Record(StepText(row.Step), ReplacesConfiguration(row.Step));
-  if (ok && changed && replacesUnsaved)
+  if (ok && changed && ReplacesConfiguration(row.Step) && UnsavedEditsLost(saved, edited, Config_))
     SetStatusText(QString(UnsavedChangesReplacedText) + " " + StatusPanel0_->text());
   RecordLinkOperation(row, result, host, QString::fromStdString(port.PortName()));
   // Disabling the window took the focus away; it goes back to the button, as before the run.
@@ -928,13 +935,6 @@ void TMain::RecordStep(const QString &text) {
 }
 
 // The identity goes with the settings: a Get of the settings identifies the decoder too.
-bool TMain::HasUnsavedChangesIn(bool settings, bool users) const {
-  const bool settingsDiffer = !(Config_.Settings == InStep_.Settings) ||
-                              Config_.DecoderType() != InStep_.DecoderType() ||
-                              Config_.DecoderSeries() != InStep_.DecoderSeries();
-  return (settings && settingsDiffer) || (users && !(Config_.UserCodes == InStep_.UserCodes));
-}
-
 void TMain::UndoMenuItemClick() {
   if (BeginCommand())
     Undo_->Undo();
@@ -979,7 +979,8 @@ void TMain::HistoryMenuItemClick() {
 }
 
 bool TMain::RestoreFromBackup(const QString &path) {
-  const bool hadUnsavedChanges = HasUnsavedChanges();
+  const TDecoderConfiguration saved = InStep_;
+  const TDecoderConfiguration edited = Config_;
   if (!ReadSettingsReporting(path))
     return false;
   // A backup is in step with no file and no decoder: the window counts as changed (unless it
@@ -989,7 +990,8 @@ bool TMain::RestoreFromBackup(const QString &path) {
   Origin_.reset();
   CurrentFile_.clear();
   ShowModel();
-  const bool replaced = Undo_->Record(StepText(TConfigStep::RestoreBackup)) && hadUnsavedChanges;
+  const bool replaced =
+      Undo_->Record(StepText(TConfigStep::RestoreBackup)) && UnsavedEditsLost(saved, edited, Config_);
   const QString restored = "Restored " + QFileInfo(path).fileName();
   SetStatusText(WithJournalFailure(replaced ? UnsavedChangesReplacedText + (" " + restored) : restored,
                                    History_->RecordRestore(Config_, path)));
@@ -1080,7 +1082,8 @@ bool TMain::ReadSettingsReporting(const QString &path) {
 }
 
 void TMain::LoadSettingsFromFile(const QString &path, TConfigStep step) {
-  const bool hadUnsavedChanges = HasUnsavedChanges();
+  const TDecoderConfiguration saved = InStep_;
+  const TDecoderConfiguration edited = Config_;
   if (!ReadSettingsReporting(path))
     return;
   MarkInStep(true, true);
@@ -1091,7 +1094,7 @@ void TMain::LoadSettingsFromFile(const QString &path, TConfigStep step) {
   CurrentFile_ = path;
   RecentFiles_->Add(path);
   ShowModel();
-  if (Undo_->Record(StepText(step)) && hadUnsavedChanges)
+  if (Undo_->Record(StepText(step)) && UnsavedEditsLost(saved, edited, Config_))
     SetStatusText(UnsavedChangesReplacedText);
 }
 

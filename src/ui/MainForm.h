@@ -196,7 +196,6 @@ private:
   void BuildSetAllModesMenu(QMenu *heading, const TMenuItemRow &row);
   void BuildRecentFilesMenu(QMenu *heading, const TMenuItemRow &row);
   void BuildUndoMenuItem(QMenu *heading, const TMenuItemRow &row);
-  bool HasUnsavedChangesIn(bool settings, bool users) const;
 
   void BuildForm();
   void BuildButtons();

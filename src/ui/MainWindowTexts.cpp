@@ -1,5 +1,6 @@
 #include "ui/MainWindowTexts.h"
 
+#include "model/CountedText.h"
 #include "model/SettingsTable.h"
 
 #include <QDir>
@@ -10,8 +11,8 @@
 
 namespace {
 
-QString Counted(int count, const char *one, const char *many) {
-  return QString("%1 %2").arg(count).arg(count == 1 ? one : many);
+QString CountedWords(int count, const char *one, const char *many) {
+  return QString::fromStdString(Counted(count, one, many));
 }
 
 QString DecoderText(const TDecoderConfiguration &config) {
@@ -48,8 +49,8 @@ QString GetReadText(const TDecoderConfiguration &config, bool settings, bool use
   const QString decoder = DecoderText(config);
   if (!users)
     return QString("Read the settings of %1").arg(decoder);
-  const QString codes = Counted(CodesInUse(config), "code", "codes");
-  const QString inUse = Counted(config.UserCount(), "user", "users");
+  const QString codes = CountedWords(CodesInUse(config), "code", "codes");
+  const QString inUse = CountedWords(config.UserCount(), "user", "users");
   return settings ? QString("Read %1: %2 in %3").arg(decoder, codes, inUse)
                   : QString("Read the users of %1: %2 in %3").arg(decoder, codes, inUse);
 }
@@ -59,5 +60,6 @@ QString SavedToText(const QString &path) {
 }
 
 QString ExportedText(int users, const QString &path) {
-  return QString("%1 exported to %2").arg(Counted(users, "user", "users"), QDir::toNativeSeparators(path));
+  return QString("%1 exported to %2")
+      .arg(CountedWords(users, "user", "users"), QDir::toNativeSeparators(path));
 }

@@ -97,14 +97,6 @@ private:
   const TUserTableModel &Model_;
 };
 
-// The rows an export writes: the users in use with a code, a name or a note (UserCsvBytes).
-int ExportedUsers(const TDecoderConfiguration &config) {
-  const auto inUse = config.UserCodes.begin() + config.UserCount();
-  return int(std::count_if(config.UserCodes.begin(), inUse, [](const TUserCode &user) {
-    return !user.Code.empty() || !user.Name.empty() || !user.Note.empty();
-  }));
-}
-
 } // namespace
 
 // --- The table ---
@@ -430,15 +422,8 @@ void TUserList::ImportButtonClick() {
   }
   MessageBoxes().Show(this, QString::fromStdString(import.Summary()), ImportCsvCaption,
                       IMessageBoxes::TIcon::Information, IMessageBoxes::TButtons::OK);
-  std::vector<bool> wasBlank;
-  for (const TUserCode &user : Edited_.UserCodes)
-    wasBlank.push_back(user.IsBlank());
   ApplyUserCsv(import, Edited_);
   Imported_ = true;
-  // A new code that the file gave no door opens what the keypad would give it.
-  for (int slot = 0; slot < MaxUsers; ++slot)
-    if (wasBlank[static_cast<std::size_t>(slot)])
-      OpenDoorsOfNewCode(Edited_, slot);
   ShowStatus(QString::fromStdString(import.Summary()));
   Model_->Reload();
   UsersView->sortByColumn(Filter_->sortColumn(), Filter_->sortOrder());
@@ -463,7 +448,7 @@ void TUserList::ExportButtonClick() {
     return;
   switch (WriteUserCsvFile(path, Edited_)) {
   case TSaveResult::Saved:
-    ShowStatus(ExportedText(ExportedUsers(Edited_), path));
+    ShowStatus(ExportedText(UserCsvRowCount(Edited_), path));
     break;
   case TSaveResult::OpenFailed:
     MessageBoxes().Error(this, SettingsOpenForWritingError, ExportCsvCaption);

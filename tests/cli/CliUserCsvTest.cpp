@@ -2,6 +2,7 @@
 
 #include "files/SettingsFile.h"
 #include "files/UserCsv.h"
+#include "model/KeypadCodeDoors.h"
 #include "support/SampleDecoders.h"
 
 #include <QFile>
@@ -55,7 +56,9 @@ TEST_F(CliUserCsvTest, ImportWritesTheResultAndItsSummary) {
   EXPECT_EQ(result.ExitCode, 0) << result.Err.constData();
   EXPECT_EQ(result.Out, "1 user added, 1 changed, 1 unchanged\n");
   TDecoderConfiguration expected = Config;
-  expected.UserCodes[3] = {"3333", omDisabled, omDisabled, "Bob"};
+  // A new code without doors opens what a keypad entry would.
+  const TCodeDoors keypad = KeypadCodeDoors(expected);
+  expected.UserCodes[3] = {"3333", keypad.Output1Mode, keypad.Output2Mode, "Bob"};
   expected.UserCodes[2].Code = "2223";
   EXPECT_EQ(Read(PathOf("out.qor")), SettingsFileBytes(expected));
 }

@@ -1,4 +1,5 @@
 #include "files/UserCsv.h"
+#include "model/KeypadCodeDoors.h"
 #include "support/SampleDecoders.h"
 
 #include <gmock/gmock.h>
@@ -196,8 +197,10 @@ TEST(UserCsvImport, HeaderInAnyCaseAndOrderWithSemicolonsBomAndBlankLines) {
   ASSERT_TRUE(import.Ok()) << import.Errors.front();
   EXPECT_EQ(import.Summary(), "1 user added, 1 changed, 0 unchanged\nIgnored columns: Extra");
   ApplyUserCsv(import, config);
-  EXPECT_EQ(config.UserCodes[3], (TUserCode{"3333", omDisabled, omDisabled, "Bob", "Night; shift"}));
-  // No door columns: the modes stay as they were.
+  // No door columns: a new code opens what a keypad entry would, the others keep their modes.
+  const TCodeDoors keypad = KeypadCodeDoors(config);
+  EXPECT_EQ(config.UserCodes[3],
+            (TUserCode{"3333", keypad.Output1Mode, keypad.Output2Mode, "Bob", "Night; shift"}));
   EXPECT_EQ(config.UserCodes[1], (TUserCode{"1112", omMomentary, omDisabled, "Alice Smith", ""}));
   EXPECT_EQ(config.UserCodes[2], Site().UserCodes[2]);
 }
@@ -219,6 +222,50 @@ TEST(UserCsvImport, EmptyCodeBlanksModesAsWordsOrNumbersAndCodesMayMove) {
   EXPECT_EQ(config.UserCodes[45], (TUserCode{"", omMomentary, omMomentary, "Keeper", ""}));
   EXPECT_EQ(config.UserCodes[46], (TUserCode{"4545", omMomentary, omDisabled}));
 }
+
+// A code given to a blank user without a door opens the doors a keypad entry would give it;
+// doors the file gives, even Disabled, and the modes of users who had a code stay.
+struct TNewCodeDoorsCase {
+  const char *Name;
+  TSampleDecoder Decoder;
+  const char *File;
+  int Slot;
+  TOutputMode Door1, Door2;
+};
+
+class UserCsvNewCodeDoorsTest : public ::testing::TestWithParam<TNewCodeDoorsCase> {};
+
+TEST_P(UserCsvNewCodeDoorsTest, TakesTheKeypadsDoorsOnlyWhenGivenNone) {
+  const TNewCodeDoorsCase &c = GetParam();
+  TDecoderConfiguration config;
+  c.Decoder.ApplyTo(config);
+  // On a series 3 the Default Code Mode's doors: both toggle.
+  config.Settings.DefaultCodeMode = 1;
+  ASSERT_EQ(KeypadCodeDoors(config).Output1Mode, config.IsSeries3() ? omToggle : omMomentary);
+  config.UserCodes[1] = {"1111", omToggle, omDisabled, "", ""};
+  const TUserCsvImport import = ReadUserCsv(c.File, config);
+  ASSERT_TRUE(import.Ok()) << import.Errors.front();
+  ApplyUserCsv(import, config);
+  const TUserCode &user = config.UserCodes[static_cast<std::size_t>(c.Slot)];
+  EXPECT_EQ(user.Output1Mode, c.Door1);
+  EXPECT_EQ(user.Output2Mode, c.Door2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserCsvNewCodeDoorsTest,
+    ::testing::Values(TNewCodeDoorsCase{"NoDoorColumnsSeries3", Qor2Series3, "User,Code\n5,5555\n", 5,
+                                        omToggle, omToggle},
+                      TNewCodeDoorsCase{"NoDoorColumnsSeries2", Qor2Series2, "User,Code\n5,5555\n", 5,
+                                        omMomentary, omDisabled},
+                      TNewCodeDoorsCase{"EmptyDoorCells", Qor2Series2, "User,Code,Door 1,Door 2\n5,5555,,\n",
+                                        5, omMomentary, omDisabled},
+                      TNewCodeDoorsCase{"DisabledGiven", Qor2Series2, "User,Code,Door 1,Door 2\n5,5555,0,0\n",
+                                        5, omDisabled, omDisabled},
+                      TNewCodeDoorsCase{"OneDoorGiven", Qor2Series2,
+                                        "User,Code,Door 1,Door 2\n5,5555,,toggle\n", 5, omDisabled, omToggle},
+                      TNewCodeDoorsCase{"CodeChangedKeepsItsModes", Qor2Series2, "User,Code\n1,1112\n", 1,
+                                        omToggle, omDisabled}),
+    [](const auto &caseInfo) { return std::string(caseInfo.param.Name); });
 
 TEST(UserCsvImport, QuotedLineBreaksKeepLineNumbersAndBecomeBlanks) {
   TDecoderConfiguration config = Site();

@@ -10,7 +10,9 @@
 #include "ui/About.h"
 #include "ui/BatchAddForm.h"
 #include "ui/CompareForm.h"
+#include "ui/DecoderDetailsForm.h"
 #include "ui/HelpWindow.h"
+#include "ui/HistoryForm.h"
 #include "ui/Print.h"
 #include "ui/ReviewSendForm.h"
 #include "ui/UserListForm.h"
@@ -85,6 +87,17 @@ const TWindowCase WindowCases[] = {
            nullptr, ILinkHost::TSendReview{decoder, wanted, &decoder, options, plan});
      }},
     {"About", [](const auto &) { return std::make_unique<TAboutBox>(); }},
+    {"DecoderDetails",
+     [](const auto &) {
+       return std::make_unique<TDecoderDetails>(nullptr, TDecoderNames{"Smith St", "Front", ""});
+     }},
+    {"History",
+     [](const auto &) {
+       THistoryDecoder decoder{TDecoderNames{"Smith St", "Front", ""}, "QOR2 series 3", {}};
+       decoder.Rows.push_back({QDateTime::currentDateTime(), "Get", "/dev/ttyS0", "First read, 3 codes", ""});
+       return std::make_unique<THistoryForm>(nullptr, QString(), std::vector<THistoryDecoder>{decoder},
+                                             THistoryHost{});
+     }},
     {"Help", [](const auto &) { return std::make_unique<THelpWindow>(QUrl(QStringLiteral("about:blank"))); }},
 };
 

@@ -27,7 +27,11 @@
 #include <functional>
 #include <memory>
 
+#include <gmock/gmock.h>
+
 namespace {
+
+using ::testing::EndsWith;
 
 const QDateTime LastVisit(QDate(2026, 11, 2), QTime(9, 30));
 
@@ -153,7 +157,9 @@ TEST_F(DecoderHistoryWindowTest, AGetRecognisesTheDecoderByItsPreviousBackupNotT
   TMain &main = StartWithCode();
   Click(main.findChild<QPushButton *>("GetButton"));
   ASSERT_TRUE(Boxes.Shown.empty()) << Boxes.Shown[0].Text.toStdString();
-  EXPECT_EQ(StatusText(), "Recognised as Smith St Office / Front door, last read 2026-11-02; 1 user differs");
+  // After what the Get read, whose decoder it is.
+  EXPECT_THAT(StatusText().toStdString(),
+              EndsWith("Recognised as Smith St Office / Front door, last read 2026-11-02; 1 user differs"));
   EXPECT_EQ(main.Config().Names.Site, "Smith St Office");
   EXPECT_EQ(main.Config().Names.Decoder, "Front door");
   EXPECT_EQ(main.Config().UserCodes[0].Name, "Ann Lee");
@@ -172,7 +178,9 @@ TEST_F(DecoderHistoryWindowTest, AGetOfADecoderNotSeenBeforeSaysSoAndKeepsTheWin
   TMain &main = StartWithCode();
   Click(main.findChild<QPushButton *>("GetButton"));
   ASSERT_TRUE(Boxes.Shown.empty()) << Boxes.Shown[0].Text.toStdString();
-  EXPECT_EQ(StatusText(), "A decoder not seen before: name it in File > Decoder Details.");
+  // After what the Get read, whose decoder it is.
+  EXPECT_THAT(StatusText().toStdString(),
+              EndsWith("A decoder not seen before: name it in File > Decoder Details."));
   EXPECT_TRUE(main.Config().Names.IsEmpty());
 }
 
@@ -183,7 +191,9 @@ TEST_F(DecoderHistoryWindowTest, AGetOfAClearedDecoderPointsToItsBackupThatHeldC
   TMain &main = StartWithCode();
   Click(main.findChild<QPushButton *>("GetButton"));
   ASSERT_TRUE(Boxes.Shown.empty()) << Boxes.Shown[0].Text.toStdString();
-  EXPECT_EQ(StatusText(), "The decoder holds no codes; its backup of 2026-11-02 holds 56 (File > History).");
+  // After what the Get read, whose decoder it is.
+  EXPECT_THAT(StatusText().toStdString(),
+              EndsWith("The decoder holds no codes; its backup of 2026-11-02 holds 56 (File > History)."));
 }
 
 // Without the users there is nothing to recognise by: the window's names stand, and the
@@ -275,9 +285,9 @@ TEST_F(DecoderHistoryWindowTest, AJournalThatCannotBeWrittenIsSaidAndTheGetStand
   TMain &main = StartWithCode();
   Click(main.findChild<QPushButton *>("GetButton"));
   ASSERT_TRUE(Boxes.Shown.empty()) << Boxes.Shown[0].Text.toStdString();
-  EXPECT_EQ(StatusText(),
-            "Recognised as Smith St Office / Front door, last read 2026-11-02; 0 users differ " +
-                QString(JournalWriteFailure));
+  EXPECT_THAT(StatusText().toStdString(),
+              EndsWith("Recognised as Smith St Office / Front door, last read 2026-11-02; 0 users differ " +
+                       std::string(JournalWriteFailure)));
   EXPECT_EQ(main.Config().Names.Decoder, "Front door");
   EXPECT_NE(main.SendOrigin(), nullptr) << "the Get succeeded";
   EXPECT_EQ(Backups().size(), 2);

@@ -9,6 +9,7 @@
 #include "sim/SimComPort.h"
 #include "support/FileBytes.h"
 #include "support/WhenShown.h"
+#include "ui/ConfigUndo.h"
 #include "ui/RecentFiles.h"
 
 #include <QAction>
@@ -19,7 +20,12 @@
 
 #include <memory>
 
+#include <gmock/gmock.h>
+
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 class MainFormTitleTest : public MainWindowTest {
 protected:
@@ -233,7 +239,8 @@ TEST_F(MainFormTitleTest, RestoredBackupIsUntitled) {
   });
   Item("RestoreBackupMenuItem")->trigger();
   EXPECT_EQ(Main->Config().UserCodes[0].Code, "8642");
-  EXPECT_EQ(ShownTitle(), "Untitled - KEB QOR Programmer v2");
+  // A restored backup is a change of the window's, to be saved or sent.
+  EXPECT_EQ(ShownTitle(), "Untitled* - KEB QOR Programmer v2");
   EXPECT_EQ(RecentEntries(), QStringList{"&1 Front door.qor"});
 }
 
@@ -261,7 +268,9 @@ TEST_F(MainFormGetTitleTest, GetShowsUntitledAndWhatItRead) {
   Click("GetButton");
   ASSERT_TRUE(Boxes.Shown.empty()) << Boxes.Shown[0].Text.toStdString();
   EXPECT_EQ(ShownTitle(), "Untitled - KEB QOR Programmer v2");
-  EXPECT_EQ(Status(), "Read QOR2 series 3 'c': 56 codes in 800 users");
+  // The code changed before the Get was lost with it: that comes first, then what was read.
+  EXPECT_THAT(Status().toStdString(), StartsWith(UnsavedChangesReplacedText));
+  EXPECT_THAT(Status().toStdString(), HasSubstr(" Read QOR2 series 3 'c': 56 codes in 800 users."));
 
   // Save after a Get asks where the file goes.
   SavePathAnswer = TempPath("got.qor");
@@ -276,7 +285,7 @@ TEST_F(MainFormGetTitleTest, GetOfOnePartSaysWhichPart) {
   Attach(decoder).Memory().FillSampleUsers(1);
   StartShown();
   Click("GetUsersButton");
-  EXPECT_EQ(Status(), "Read the users of QOR1 series 2: 1 code in 400 users");
+  EXPECT_THAT(Status().toStdString(), StartsWith("Read the users of QOR1 series 2: 1 code in 400 users. "));
   Click("GetSettingsButton");
   EXPECT_EQ(Status(), "Read the settings of QOR1 series 2");
 }

@@ -440,7 +440,8 @@ TEST_F(GetUndoTest, UndoOfAGetOverUnsavedChangesBringsThemBack) {
   ASSERT_TRUE(Boxes.Shown.empty()) << Boxes.Shown.front().Text.toStdString();
   const TDecoderConfiguration got = main.Config();
   ASSERT_TRUE(got.IsQOR2());
-  EXPECT_EQ(Status(), "Your unsaved changes were replaced: Edit > Undo brings them back.");
+  EXPECT_TRUE(Status().startsWith("Your unsaved changes were replaced: Edit > Undo brings them back. Read "))
+      << Status().toStdString();
   EXPECT_EQ(Item("UndoMenuItem")->text(), "&Undo Get");
 
   Press(QKeySequence("Ctrl+Z"));

@@ -33,6 +33,8 @@ struct TShortcutRow {
   const char *Key;
   // How many times the shortcut's command has run so far.
   std::function<int(const ShortcutsEverywhereTest &)> Runs;
+  // What gives the command something to do (a step to undo); may be empty.
+  std::function<void(ShortcutsEverywhereTest &)> Prepare = {};
 };
 
 struct TFieldKind {
@@ -79,6 +81,13 @@ public:
   int Dialogs(const char *name) const { return int(DialogsShown.count(name)); }
   int Closed() const { return Main && !Main->isVisible() ? 1 : 0; }
   int ClaimedKeyCommands() const { return ClaimedKeyRuns; }
+  // A step out of sight of the fields: user 020's code, recorded as the window records a change.
+  void ChangeUser20() {
+    Main->Config().UserCodes[20].Code = "2020";
+    Main->RecordStep("Change code of User 020");
+  }
+  int User20Is(const char *code) const { return Main->Config().UserCodes[20].Code == code ? 1 : 0; }
+  void Undo() { Main->findChild<QAction *>("UndoMenuItem")->trigger(); }
 
 protected:
   QStringList DialogsShown;
@@ -95,6 +104,14 @@ const TShortcutRow ShortcutRows[] = {
     {"Help", "F1", [](const ShortcutsEverywhereTest &t) { return t.HelpPages(); }},
     {"Exit", "Alt+F4", [](const ShortcutsEverywhereTest &t) { return t.Closed(); }},
     {"Claimed", "Ctrl+A", [](const ShortcutsEverywhereTest &t) { return t.ClaimedKeyCommands(); }},
+    {"Undo", "Ctrl+Z", [](const ShortcutsEverywhereTest &t) { return t.User20Is(""); },
+     [](ShortcutsEverywhereTest &t) { t.ChangeUser20(); }},
+    {"Redo", "Ctrl+Y", [](const ShortcutsEverywhereTest &t) { return t.User20Is("2020"); },
+     [](ShortcutsEverywhereTest &t) {
+       t.ChangeUser20();
+       t.Undo();
+     }},
+    {"History", "Ctrl+H", [](const ShortcutsEverywhereTest &t) { return t.Dialogs("THistoryForm"); }},
 };
 
 TEST_P(ShortcutsEverywhereTest, RunsItsCommandAndTheFieldKeepsItsText) {
@@ -105,6 +122,8 @@ TEST_P(ShortcutsEverywhereTest, RunsItsCommandAndTheFieldKeepsItsText) {
   claimed->setShortcut(QKeySequence("Ctrl+A"));
   main.addAction(claimed);
   QObject::connect(claimed, &QAction::triggered, [this] { ++ClaimedKeyRuns; });
+  if (shortcut.Prepare)
+    shortcut.Prepare(*this);
   DialogCloser.emplace(QDialog::staticMetaObject, [this](QWidget &dialog) {
     DialogsShown << dialog.metaObject()->className();
     dialog.close();
