@@ -690,11 +690,14 @@ void TMain::StatusBarMouseUp(const QPoint &position, Qt::MouseButton button) {
 
 void TMain::SetStatusText(const QString &text) {
   StatusPanel0_->setText(text);
+  // A long report is cut at the panel's edge; the whole of it shows when pointed at.
+  StatusPanel0_->setToolTip(text);
   StatusPanel0_->repaint();
 }
 
 void TMain::RestoreStatusText() {
   StatusPanel0_->setText(CurrentHint_);
+  StatusPanel0_->setToolTip(QString());
 }
 
 void TMain::ShowPortName(const QString &text) {

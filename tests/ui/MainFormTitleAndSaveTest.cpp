@@ -271,6 +271,8 @@ TEST_F(MainFormGetTitleTest, GetShowsUntitledAndWhatItRead) {
   // The code changed before the Get was lost with it: that comes first, then what was read.
   EXPECT_THAT(Status().toStdString(), StartsWith(UnsavedChangesReplacedText));
   EXPECT_THAT(Status().toStdString(), HasSubstr(" Read QOR2 series 3 'c': 56 codes in 800 users."));
+  // Longer than the panel: the whole report shows when the panel is pointed at.
+  EXPECT_EQ(Main->findChild<QLabel *>("StatusPanel0")->toolTip(), Status());
 
   // Save after a Get asks where the file goes.
   SavePathAnswer = TempPath("got.qor");
