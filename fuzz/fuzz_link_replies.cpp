@@ -70,9 +70,7 @@ public:
   TFuzzHost(bool series1Yes, bool backupWritten, bool sendAnyway)
       : Series1Yes_(series1Yes), BackupWritten_(backupWritten), SendAnyway_(sendAnyway) {}
   void SetProgressMax(int maximum) override { Max_ = maximum; }
-  int ProgressMax() const override { return Max_; }
   void SetProgress(int position) override { Position_ = position; }
-  int Progress() const override { return Position_; }
   void StepProgress(int steps) override { Position_ += steps; }
   void ProcessMessages() override {}
   void RestoreStatusText() override {}
