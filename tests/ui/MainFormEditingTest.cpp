@@ -30,16 +30,6 @@ private:
   std::uint32_t Now_ = 0;
 };
 
-void Settle() {
-  QCoreApplication::processEvents();
-}
-
-// A shortcut key pressed with the focus where it is.
-void Press(const QKeySequence &key) {
-  QTest::keySequence(QApplication::focusWidget(), key);
-  Settle();
-}
-
 class MainFormEditingTest : public MainWindowTest {
 protected:
   void SetUp() override {
@@ -53,13 +43,6 @@ protected:
     return Main->findChild<QWidget *>("FormPanel")->findChild<QLineEdit *>(name);
   }
   QLineEdit *Code(int row) const { return Field(QString("CodeEdit%1").arg(row, 2, 10, QChar('0'))); }
-  static void TypeInto(QLineEdit *field, const QString &text) {
-    field->setFocus(Qt::MouseFocusReason);
-    Settle();
-    field->selectAll();
-    QTest::keyClicks(field, text);
-    Settle();
-  }
   QString Status() const { return Main->findChild<QLabel *>("StatusPanel0")->text(); }
 
   // Closes any dialog a command opens (the print dialog), noting that it came.

@@ -12,10 +12,6 @@
 
 namespace {
 
-void Settle() {
-  QCoreApplication::processEvents();
-}
-
 class MainFormFeedbackTest : public MainWindowTest {
 protected:
   QLineEdit *Field(const QString &name) const {
@@ -26,13 +22,6 @@ protected:
     return Main->findChild<QComboBox *>(QString("OP%1User%2").arg(output).arg(row, 2, 10, QChar('0')));
   }
   QString Status() const { return Main->findChild<QLabel *>("StatusPanel0")->text(); }
-  static void TypeInto(QLineEdit *field, const QString &text) {
-    field->setFocus(Qt::MouseFocusReason);
-    Settle();
-    field->selectAll();
-    QTest::keyClicks(field, text);
-    Settle();
-  }
   static void Tab(QWidget *field) {
     QTest::keyClick(field, Qt::Key_Tab);
     Settle();

@@ -30,17 +30,6 @@
 
 namespace {
 
-void Settle() {
-  for (int i = 0; i < 3; ++i)
-    QCoreApplication::processEvents();
-}
-
-// A shortcut key pressed with the focus where it is.
-void Press(const QKeySequence &key) {
-  QTest::keySequence(QApplication::focusWidget(), key);
-  Settle();
-}
-
 // A site with codes, modes, names and notes: what a mistaken command would lose.
 TDecoderConfiguration Site() {
   TDecoderConfiguration config;
@@ -95,13 +84,6 @@ public:
   QAction *Item(const char *name) const { return Main->findChild<QAction *>(name); }
   QString Status() const { return Control<QLabel>("StatusPanel0")->text(); }
 
-  static void TypeInto(QLineEdit *field, const QString &text) {
-    field->setFocus(Qt::MouseFocusReason);
-    Settle();
-    field->selectAll();
-    QTest::keyClicks(field, text);
-    Settle();
-  }
   static void TypeAndLeave(QLineEdit *field, const QString &text) {
     TypeInto(field, text);
     QTest::keyClick(field, Qt::Key_Tab);

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +21,27 @@
 
 #include <memory>
 #include <vector>
+
+// Lets the events a step queued (focus changes, deferred slots) run.
+inline void Settle() {
+  for (int i = 0; i < 3; ++i)
+    QCoreApplication::processEvents();
+}
+
+// A shortcut key pressed with the focus where it is.
+inline void Press(const QKeySequence &key) {
+  QTest::keySequence(QApplication::focusWidget(), key);
+  Settle();
+}
+
+// Gives the field the focus as a click would and types `text` over what it holds.
+inline void TypeInto(QLineEdit *field, const QString &text) {
+  field->setFocus(Qt::MouseFocusReason);
+  Settle();
+  field->selectAll();
+  QTest::keyClicks(field, text);
+  Settle();
+}
 
 // A main window on a preferences store of its own (a temporary folder), with recorded message
 // boxes, injected ports and dialogs, and help pages that are recorded instead of opened.

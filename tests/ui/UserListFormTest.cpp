@@ -44,11 +44,6 @@ void AnswerAfterANestedLoop(TFakeMessageBoxes &boxes) {
 
 // Enter in a cell editor commits through a queued call, and a refusal shows through another:
 // let both run, as the event loop does between a person's key presses.
-void Settle() {
-  for (int i = 0; i < 3; ++i)
-    QApplication::processEvents();
-}
-
 TDecoderConfiguration Site() {
   TDecoderConfiguration config;
   Qor2Series3.ApplyTo(config); // QOR2 series 3: 800 users
